@@ -1,0 +1,48 @@
+#include "engine/base/Ref.h"
+
+#include <algorithm>
+
+#include "engine/base/Log.h"
+
+namespace eng {
+
+Ref::~Ref() = default;
+
+void Ref::retain() { ++_referenceCount; }
+
+void Ref::release() {
+    if (_referenceCount == 0) {
+        log("Ref: release of an object that is already released (ignored)");
+        return;
+    }
+    if (--_referenceCount == 0) delete this;
+}
+
+Ref* Ref::autorelease() {
+    AutoreleasePool::getInstance().addObject(this);
+    return this;
+}
+
+AutoreleasePool& AutoreleasePool::getInstance() {
+    static AutoreleasePool pool;
+    return pool;
+}
+
+void AutoreleasePool::addObject(Ref* object) {
+    if (object) _objects.push_back(object);
+}
+
+void AutoreleasePool::clear() {
+    if (_clearing) return;
+    _clearing = true;
+    std::vector<Ref*> objects;
+    objects.swap(_objects);
+    for (Ref* o : objects) o->release();
+    _clearing = false;
+}
+
+bool AutoreleasePool::contains(const Ref* object) const {
+    return std::find(_objects.begin(), _objects.end(), object) != _objects.end();
+}
+
+}  // namespace eng

@@ -1,0 +1,95 @@
+#pragma once
+// The director: the view, the running scene, scene replacement (deferred to the next frame),
+// pause and resume, the frame loop switch, and the main loop step the platform glue calls.
+#include <cstdint>
+
+#include "engine/base/Ref.h"
+#include "engine/base/Types.h"
+
+namespace eng {
+
+class ActionManager;
+class EventDispatcher;
+class GLView;
+class Scene;
+class Scheduler;
+
+class Director {
+public:
+    static Director* getInstance();
+    // Tears the director down (scenes, caches it owns) so that tests start fresh.
+    static void destroyInstance();
+
+    void setOpenGLView(GLView* view);
+    [[nodiscard]] GLView* getOpenGLView() const { return _view; }
+    void setDisplayStats(bool displayStats) { _displayStats = displayStats; }
+    [[nodiscard]] bool isDisplayStats() const { return _displayStats; }
+    void setAnimationInterval(float interval) { _animationInterval = interval; }
+    [[nodiscard]] float getAnimationInterval() const { return _animationInterval; }
+
+    void setContentScaleFactor(float scale);
+    [[nodiscard]] float getContentScaleFactor() const { return _contentScaleFactor; }
+    // Design points after the policy.
+    [[nodiscard]] Size getWinSize() const;
+    [[nodiscard]] Size getWinSizeInPixels() const;
+    [[nodiscard]] Size getVisibleSize() const;
+    [[nodiscard]] Vec2 getVisibleOrigin() const;
+
+    void runWithScene(Scene* scene);
+    // Takes effect at the start of the next frame; the old scene keeps running until then.
+    void replaceScene(Scene* scene);
+    // The scene being shown: during a fade, the transition scene.
+    [[nodiscard]] Scene* getRunningScene() const { return _runningScene; }
+    [[nodiscard]] Scene* getNextScene() const { return _nextScene; }
+
+    // Freezes the scheduler and actions; touches are still dispatched.
+    void pause();
+    void resume();
+    [[nodiscard]] bool isPaused() const { return _paused; }
+    // With the frame loop stopped, mainLoop does nothing.
+    void stopAnimation();
+    void startAnimation();
+    [[nodiscard]] bool isAnimating() const { return _animating; }
+
+    // One frame: queued main-thread functions, scene switch, scheduler (updates, timers),
+    // actions, visit (draw order), autorelease drain. The first dt after a resume or a
+    // restart of the frame loop counts as 0.
+    void mainLoop(float dt);
+    [[nodiscard]] std::uint64_t getTotalFrames() const { return _totalFrames; }
+    [[nodiscard]] float getDeltaTime() const { return _deltaTime; }
+    // Engine time in seconds: the sum of the dt of every frame.
+    [[nodiscard]] double getTotalTime() const { return _totalTime; }
+
+    [[nodiscard]] Scheduler* getScheduler() const { return _scheduler; }
+    [[nodiscard]] ActionManager* getActionManager() const { return _actionManager; }
+    [[nodiscard]] EventDispatcher* getEventDispatcher() const { return _eventDispatcher; }
+
+    // Ends the game: the running scene exits and is released at the next frame.
+    void end();
+    [[nodiscard]] bool isEnded() const { return _ended; }
+
+private:
+    Director();
+    ~Director();
+    void setNextScene();
+
+    GLView* _view = nullptr;
+    Scene* _runningScene = nullptr;
+    Scene* _nextScene = nullptr;
+    Scheduler* _scheduler = nullptr;
+    ActionManager* _actionManager = nullptr;
+    EventDispatcher* _eventDispatcher = nullptr;
+    float _contentScaleFactor = 1.f;
+    float _animationInterval = 1.f / 60.f;
+    float _deltaTime = 0.f;
+    double _totalTime = 0.0;
+    std::uint64_t _totalFrames = 0;
+    bool _displayStats = false;
+    bool _paused = false;
+    bool _animating = true;
+    bool _skipNextDelta = false;
+    bool _ended = false;
+    bool _purgeRequested = false;
+};
+
+}  // namespace eng

@@ -1,0 +1,58 @@
+#pragma once
+// Events the dispatcher delivers: touches and custom events by name with user data.
+#include <string>
+#include <vector>
+
+#include "engine/base/Ref.h"
+
+namespace eng {
+
+class Node;
+class Touch;
+
+class Event : public Ref {
+public:
+    enum class Type { TOUCH, CUSTOM };
+    explicit Event(Type type) : _type(type) {}
+    [[nodiscard]] Type getType() const { return _type; }
+    // Stops delivery to any further listener.
+    void stopPropagation() { _stopped = true; }
+    [[nodiscard]] bool isStopped() const { return _stopped; }
+    // The node of the listener being called (scene-graph listeners), or nullptr.
+    [[nodiscard]] Node* getCurrentTarget() const { return _currentTarget; }
+    void setCurrentTarget(Node* target) { _currentTarget = target; }
+
+private:
+    Type _type;
+    bool _stopped = false;
+    Node* _currentTarget = nullptr;
+};
+
+class EventTouch : public Event {
+public:
+    enum class EventCode { BEGAN, MOVED, ENDED, CANCELLED };
+    EventTouch() : Event(Type::TOUCH) {}
+    [[nodiscard]] EventCode getEventCode() const { return _code; }
+    void setEventCode(EventCode code) { _code = code; }
+    [[nodiscard]] const std::vector<Touch*>& getTouches() const { return _touches; }
+    void setTouches(const std::vector<Touch*>& touches) { _touches = touches; }
+
+private:
+    EventCode _code = EventCode::BEGAN;
+    std::vector<Touch*> _touches;
+};
+
+class EventCustom : public Event {
+public:
+    explicit EventCustom(std::string name) : Event(Type::CUSTOM), _name(std::move(name)) {}
+    [[nodiscard]] const std::string& getEventName() const { return _name; }
+    // The sender's data; it lives only for the dispatch.
+    void setUserData(void* data) { _userData = data; }
+    [[nodiscard]] void* getUserData() const { return _userData; }
+
+private:
+    std::string _name;
+    void* _userData = nullptr;
+};
+
+}  // namespace eng

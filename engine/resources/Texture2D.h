@@ -1,0 +1,26 @@
+#pragma once
+// A texture: its file name and pixel size (decoding pixels is optional for the headless engine).
+#include <string>
+
+#include "engine/base/Ref.h"
+#include "engine/base/Types.h"
+
+namespace eng {
+
+class Texture2D : public Ref {
+public:
+    static Texture2D* create(const std::string& name, int pixelsWide, int pixelsHigh);
+    bool init(const std::string& name, int pixelsWide, int pixelsHigh);
+    [[nodiscard]] const std::string& getName() const { return _name; }
+    [[nodiscard]] int getPixelsWide() const { return _pixelsWide; }
+    [[nodiscard]] int getPixelsHigh() const { return _pixelsHigh; }
+    // Size in points: pixels / content scale.
+    [[nodiscard]] Size getContentSize() const;
+
+private:
+    std::string _name;
+    int _pixelsWide = 0;
+    int _pixelsHigh = 0;
+};
+
+}  // namespace eng

@@ -1,0 +1,56 @@
+#include <gtest/gtest.h>
+
+#include "engine/base/Ref.h"
+#include "engine/base/Value.h"
+
+namespace {
+
+struct Counted : eng::Ref {
+    static int alive;
+    Counted() { ++alive; }
+    ~Counted() override { --alive; }
+    bool init() { return true; }
+};
+int Counted::alive = 0;
+
+TEST(Ref, AutoreleasedObjectLivesUntilPoolDrainUnlessRetained) {
+    auto* kept = eng::createAutoreleased<Counted>();
+    auto* dropped = eng::createAutoreleased<Counted>();
+    kept->retain();
+    EXPECT_EQ(Counted::alive, 2);
+    eng::AutoreleasePool::getInstance().clear();
+    EXPECT_EQ(Counted::alive, 1);
+    EXPECT_EQ(kept->getReferenceCount(), 1u);
+    (void)dropped;
+    kept->release();
+    EXPECT_EQ(Counted::alive, 0);
+}
+
+TEST(Ref, VectorRetainsItsItems) {
+    eng::Vector<Counted> v;
+    v.pushBack(eng::createAutoreleased<Counted>());
+    eng::AutoreleasePool::getInstance().clear();
+    EXPECT_EQ(Counted::alive, 1);
+    v.clear();
+    EXPECT_EQ(Counted::alive, 0);
+}
+
+TEST(Value, ConvertsBetweenKinds) {
+    struct Row { eng::Value v; bool b; int i; float f; std::string s; };
+    const Row rows[] = {
+        {eng::Value(true), true, 1, 1.f, "true"},
+        {eng::Value(12.9), true, 12, 12.9f, "12.9"},
+        {eng::Value(std::string("12.9")), true, 12, 12.9f, "12.9"},
+        {eng::Value(0), false, 0, 0.f, "0"},
+        {eng::Value(), false, 0, 0.f, ""},
+    };
+    for (const auto& r : rows) {
+        EXPECT_EQ(r.v.asBool(), r.b) << r.s;
+        EXPECT_EQ(r.v.asInt(), r.i) << r.s;
+        EXPECT_FLOAT_EQ(r.v.asFloat(), r.f) << r.s;
+        EXPECT_EQ(r.v.asString(), r.s);
+    }
+    EXPECT_TRUE(eng::Value(3).asValueMap().empty());
+}
+
+}  // namespace
