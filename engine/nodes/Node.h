@@ -89,6 +89,8 @@ public:
 
     virtual void setVisible(bool visible) { _visible = visible; }
     [[nodiscard]] bool isVisible() const { return _visible; }
+    // This node and every ancestor are visible.
+    [[nodiscard]] bool isVisibleInTree() const;
 
     // (0, 0, content size) mapped by the node-to-parent transform; valid for hidden nodes too.
     [[nodiscard]] Rect getBoundingBox() const;
@@ -125,6 +127,8 @@ public:
     // Stops the node's actions, schedules and listeners, recursively.
     virtual void cleanup();
     [[nodiscard]] bool isRunning() const { return _running; }
+    // Running and past the end of the entering transition.
+    [[nodiscard]] bool isTransitionFinished() const { return _transitionFinished; }
     // The scene at the root of this node's tree, or nullptr.
     [[nodiscard]] Scene* getScene() const;
 
@@ -205,6 +209,17 @@ protected:
     mutable AffineTransform _transform;
     mutable bool _transformDirty = true;
     std::uint64_t _drawOrder = 0;
+    bool _transitionFinished = false;
+
+    // Retained at construction, so a node outliving the director still tears itself down safely.
+    Scheduler* _scheduler = nullptr;
+    ActionManager* _actionManager = nullptr;
+    EventDispatcher* _eventDispatcher = nullptr;
+
+private:
+    void detachChild(Node* child, bool cleanup);
+    void addChildHelper(Node* child, int localZOrder, int tag, bool setTag);
+    void sortChildren();
 };
 
 }  // namespace eng
