@@ -1,0 +1,31 @@
+#pragma once
+// Screen and node capture into PNG files. Nothing is drawn yet, so the picture is the clear
+// colour (opaque black) at the right pixel size; the file and the completion are real.
+//
+// The completion runs on the main thread, from the frame loop, once a full frame has been
+// rendered after the request (the real engine reads the pixels back after drawing). A relative
+// file name lands in the writable directory; an absolute path is used as given. The file is
+// written to a temporary name and renamed, so a reader never sees half a PNG.
+#include <functional>
+#include <string>
+
+namespace eng {
+class Node;
+}
+
+namespace eng::utils {
+
+using CaptureCallback = std::function<void(bool succeeded, const std::string& outputFile)>;
+
+// The window's pixel size (Director::getWinSizeInPixels).
+void captureScreen(CaptureCallback afterCaptured, const std::string& filename);
+// The node's content size times the content scale factor, each side truncated to whole pixels.
+void captureNode(Node* node, CaptureCallback afterCaptured, const std::string& filename);
+
+// Where a capture with this file name is written.
+[[nodiscard]] std::string captureOutputPath(const std::string& filename);
+
+// Makes every following capture fail (completion with false and the path, no file).
+void setCaptureFailureForTests(bool fail);
+
+}  // namespace eng::utils

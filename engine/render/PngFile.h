@@ -1,0 +1,24 @@
+#pragma once
+// Writes and inspects PNG files through libpng.
+#include <cstdint>
+#include <string>
+
+#include "engine/base/Types.h"
+
+namespace eng::png {
+
+// An image of one colour, 8-bit RGBA. Written to a temporary file beside `path` and renamed into
+// place. Returns false (with one log line) on any failure, leaving no file behind.
+bool writeSolid(const std::string& path, int width, int height, const Color4B& color);
+
+struct Header {
+    bool valid = false;
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+    int bitDepth = 0;
+    int colorType = 0;
+};
+// Reads the header of a PNG file; valid is false for a missing or non-PNG file.
+[[nodiscard]] Header readHeader(const std::string& path);
+
+}  // namespace eng::png

@@ -1,0 +1,73 @@
+#pragma once
+// The key-value settings store. Reads and writes go to memory; flush() makes the pending writes
+// durable in one SQLite transaction, so a crash leaves either the old or the new store, never a mix.
+// Writes not yet flushed are lost when the process dies (and when the instance is destroyed):
+// only flush() persists. Reads never create a key. An unreadable store file is moved aside and the
+// store starts from defaults.
+//
+// On disk: one file (default: the writable directory + "UserDefault.sqlite") with the table
+// kv(key TEXT PRIMARY KEY, type TEXT, value TEXT), types "bool", "int", "float", "double", "string".
+#include <cstddef>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "engine/base/Value.h"
+
+namespace eng {
+
+class UserDefault {
+public:
+    static UserDefault* getInstance();
+    // Drops the instance without flushing.
+    static void destroyInstance();
+    // The store file to use. With an instance alive it reopens from the new file (pending writes
+    // are dropped). An empty path goes back to the default location.
+    static void setStorePath(const std::string& path);
+    [[nodiscard]] static std::string getStorePath();
+
+    // Mixed-type reads convert: a bool reads as int 0/1, a number as bool (non-zero), a number
+    // as its text, a numeric string as its number; anything else yields the default.
+    [[nodiscard]] bool getBoolForKey(const char* key, bool defaultValue = false);
+    [[nodiscard]] int getIntegerForKey(const char* key, int defaultValue = 0);
+    [[nodiscard]] float getFloatForKey(const char* key, float defaultValue = 0.f);
+    [[nodiscard]] double getDoubleForKey(const char* key, double defaultValue = 0.0);
+    [[nodiscard]] std::string getStringForKey(const char* key, const std::string& defaultValue = "");
+
+    void setBoolForKey(const char* key, bool value);
+    void setIntegerForKey(const char* key, int value);
+    void setFloatForKey(const char* key, float value);
+    void setDoubleForKey(const char* key, double value);
+    void setStringForKey(const char* key, const std::string& value);
+    void deleteValueForKey(const char* key);
+
+    // Writes every pending change in one transaction. On failure the changes stay pending (and
+    // are retried by the next flush), with one log line.
+    void flush();
+
+    // --- test and runner hooks --------------------------------------------------------------
+    // Every key as the reads see it (pending writes included), typed.
+    [[nodiscard]] std::map<std::string, Value> getAllKeys();
+    // Calls of flush() since the instance was created (or reset).
+    [[nodiscard]] std::size_t flushCount() const;
+    [[nodiscard]] std::size_t pendingCount() const;
+    // As if the process died now: pending writes are lost, the store is read back from disk.
+    void simulateCrashLosingUnflushed();
+    // A clean relaunch: flush, then read the store back from disk.
+    void reopen();
+    // A fresh install: deletes the file, empties the store and zeroes the flush count.
+    void resetForTests();
+
+    UserDefault(const UserDefault&) = delete;
+    UserDefault& operator=(const UserDefault&) = delete;
+
+private:
+    struct Entry;
+    struct Impl;
+    UserDefault();
+    ~UserDefault();
+
+    std::unique_ptr<Impl> _impl;
+};
+
+}  // namespace eng
