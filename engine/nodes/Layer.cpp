@@ -1,0 +1,134 @@
+#include "engine/nodes/Layer.h"
+
+#include "engine/base/Log.h"
+#include "engine/director/Director.h"
+#include "engine/events/EventDispatcher.h"
+#include "engine/events/EventListener.h"
+#include "engine/nodes/NodeCreate.h"
+
+namespace eng {
+
+Layer::Layer() {
+    _ignoreAnchorPointForPosition = true;
+    _anchorPoint = Vec2::ANCHOR_MIDDLE;
+}
+
+Layer::~Layer() { unregisterTouchListener(); }
+
+Layer* Layer::create() {
+    auto* layer = new (std::nothrow) Layer();
+    return detail::finishCreate(layer, layer && layer->init());
+}
+
+bool Layer::init() {
+    if (!Node::init()) return false;
+    setContentSize(Director::getInstance()->getWinSize());
+    return true;
+}
+
+void Layer::setTouchEnabled(bool enabled) {
+    if (enabled == isTouchEnabled()) return;
+    if (enabled)
+        registerTouchListener();
+    else
+        unregisterTouchListener();
+}
+
+void Layer::setTouchMode(TouchMode mode) {
+    if (mode == _touchMode) return;
+    _touchMode = mode;
+    if (isTouchEnabled()) {
+        unregisterTouchListener();
+        registerTouchListener();
+    }
+}
+
+void Layer::setSwallowsTouches(bool swallows) {
+    _swallowsTouches = swallows;
+    if (_touchListener && _touchListener->getType() == EventListener::Type::TOUCH_ONE_BY_ONE)
+        static_cast<EventListenerTouchOneByOne*>(_touchListener)->setSwallowTouches(swallows);
+}
+
+void Layer::registerTouchListener() {
+    if (_touchListener) return;
+    EventDispatcher* dispatcher = getEventDispatcher();
+    if (!dispatcher) {
+        log("Layer: no event dispatcher; touches stay disabled");
+        return;
+    }
+    if (_touchMode == TouchMode::ONE_BY_ONE) {
+        auto* listener = EventListenerTouchOneByOne::create();
+        listener->setSwallowTouches(_swallowsTouches);
+        listener->onTouchBegan = [this](Touch* t, Event* e) { return onTouchBegan(t, e); };
+        listener->onTouchMoved = [this](Touch* t, Event* e) { onTouchMoved(t, e); };
+        listener->onTouchEnded = [this](Touch* t, Event* e) { onTouchEnded(t, e); };
+        listener->onTouchCancelled = [this](Touch* t, Event* e) { onTouchCancelled(t, e); };
+        _touchListener = listener;
+    } else {
+        auto* listener = EventListenerTouchAllAtOnce::create();
+        listener->onTouchesBegan = [this](const std::vector<Touch*>& t, Event* e) { onTouchesBegan(t, e); };
+        listener->onTouchesMoved = [this](const std::vector<Touch*>& t, Event* e) { onTouchesMoved(t, e); };
+        listener->onTouchesEnded = [this](const std::vector<Touch*>& t, Event* e) { onTouchesEnded(t, e); };
+        listener->onTouchesCancelled = [this](const std::vector<Touch*>& t, Event* e) { onTouchesCancelled(t, e); };
+        _touchListener = listener;
+    }
+    _touchListener->retain();
+    dispatcher->addEventListenerWithSceneGraphPriority(_touchListener, this);
+}
+
+void Layer::unregisterTouchListener() {
+    if (!_touchListener) return;
+    EventListener* listener = _touchListener;
+    _touchListener = nullptr;
+    if (EventDispatcher* dispatcher = getEventDispatcher()) dispatcher->removeEventListener(listener);
+    listener->release();
+}
+
+bool Layer::onTouchBegan(Touch*, Event*) { return true; }
+void Layer::onTouchMoved(Touch*, Event*) {}
+void Layer::onTouchEnded(Touch*, Event*) {}
+void Layer::onTouchCancelled(Touch*, Event*) {}
+void Layer::onTouchesBegan(const std::vector<Touch*>&, Event*) {}
+void Layer::onTouchesMoved(const std::vector<Touch*>&, Event*) {}
+void Layer::onTouchesEnded(const std::vector<Touch*>&, Event*) {}
+void Layer::onTouchesCancelled(const std::vector<Touch*>&, Event*) {}
+
+// --- LayerColor ------------------------------------------------------------------------------
+
+LayerColor* LayerColor::create() {
+    auto* layer = new (std::nothrow) LayerColor();
+    return detail::finishCreate(layer, layer && layer->init());
+}
+
+LayerColor* LayerColor::create(const Color4B& color) {
+    auto* layer = new (std::nothrow) LayerColor();
+    return detail::finishCreate(layer, layer && layer->initWithColor(color));
+}
+
+LayerColor* LayerColor::create(const Color4B& color, float width, float height) {
+    auto* layer = new (std::nothrow) LayerColor();
+    return detail::finishCreate(layer, layer && layer->initWithColor(color, width, height));
+}
+
+bool LayerColor::init() { return initWithColor(Color4B(0, 0, 0, 0)); }
+
+bool LayerColor::initWithColor(const Color4B& color) {
+    Size win = Director::getInstance()->getWinSize();
+    return initWithColor(color, win.width, win.height);
+}
+
+bool LayerColor::initWithColor(const Color4B& color, float width, float height) {
+    if (!Layer::init()) return false;
+    setColor(Color3B(color.r, color.g, color.b));
+    setOpacity(color.a);
+    setContentSize(Size(width, height));
+    return true;
+}
+
+void LayerColor::changeWidth(float width) { setContentSize(Size(width, _contentSize.height)); }
+
+void LayerColor::changeHeight(float height) { setContentSize(Size(_contentSize.width, height)); }
+
+void LayerColor::changeWidthAndHeight(float width, float height) { setContentSize(Size(width, height)); }
+
+}  // namespace eng

@@ -1,0 +1,54 @@
+#pragma once
+// A picture: shows one sprite frame (or a whole texture). Its content size is the frame's
+// original size in points; it is anchored at its centre by default.
+#include <string>
+
+#include "engine/nodes/Node.h"
+
+namespace eng {
+
+class SpriteFrame;
+class Texture2D;
+
+class Sprite : public Node {
+public:
+    static Sprite* create();
+    static Sprite* createWithSpriteFrame(SpriteFrame* frame);
+    // nullptr (with a log line) when the cache has no frame of that name.
+    static Sprite* createWithSpriteFrameName(const std::string& name);
+    static Sprite* createWithTexture(Texture2D* texture);
+    ~Sprite() override;
+
+    bool init() override;
+    virtual bool initWithSpriteFrame(SpriteFrame* frame);
+    virtual bool initWithSpriteFrameName(const std::string& name);
+    virtual bool initWithTexture(Texture2D* texture);
+
+    // The frame is retained; a missing name leaves the current frame in place.
+    virtual void setSpriteFrame(SpriteFrame* frame);
+    void setSpriteFrame(const std::string& name);
+    [[nodiscard]] SpriteFrame* getSpriteFrame() const { return _spriteFrame; }
+    [[nodiscard]] bool isFrameDisplayed(const SpriteFrame* frame) const;
+
+    // Shows the whole texture (retained) and sizes the sprite to it.
+    virtual void setTexture(Texture2D* texture);
+    [[nodiscard]] Texture2D* getTexture() const { return _texture; }
+    // The shown part of the texture, in points.
+    [[nodiscard]] const Rect& getTextureRect() const { return _textureRect; }
+
+    void setFlippedX(bool flipped) { _flippedX = flipped; }
+    void setFlippedY(bool flipped) { _flippedY = flipped; }
+    [[nodiscard]] bool isFlippedX() const { return _flippedX; }
+    [[nodiscard]] bool isFlippedY() const { return _flippedY; }
+
+protected:
+    Sprite();
+
+    SpriteFrame* _spriteFrame = nullptr;
+    Texture2D* _texture = nullptr;
+    Rect _textureRect;
+    bool _flippedX = false;
+    bool _flippedY = false;
+};
+
+}  // namespace eng
