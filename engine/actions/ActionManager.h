@@ -2,6 +2,15 @@
 // Runs the actions of every target once per frame. Actions added while it is stepping start on the
 // next frame; removing actions (including the one being stepped) from inside a step is safe and
 // nothing of a removed action runs afterwards.
+//
+// Targets are held weakly: a node removes its actions in its destructor. While a target's actions
+// are being stepped the manager retains the target and the current action, so a call-back may
+// remove, clean up or release its own node. Targets are stepped in the order they first got an
+// action, and a target's actions in the order they were added.
+//
+// A target's paused state lives with its actions: once every action of a target is gone, the
+// next addAction decides it afresh from its `paused` argument. So a paused node whose actions
+// were all stopped plays the actions it is given next (it is still paused for the scheduler).
 #include <cstddef>
 #include <cstdint>
 #include <memory>

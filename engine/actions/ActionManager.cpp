@@ -1,0 +1,298 @@
+#include "engine/actions/ActionManager.h"
+
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "engine/actions/Action.h"
+#include "engine/base/Log.h"
+#include "engine/nodes/Node.h"
+
+namespace eng {
+
+namespace {
+
+struct Slot {
+    Action* action = nullptr;  // retained; nullptr once removed (compacted after the pass)
+    bool started = false;
+    bool pending = false;  // added during the current pass: first stepped in the next one
+};
+
+struct Entry {
+    Node* target = nullptr;  // weak: the node removes its actions when it is destroyed
+    std::vector<Slot> slots;
+    std::size_t live = 0;
+    bool paused = false;
+    bool dead = false;  // target destroyed during a pass
+};
+
+struct Taken {
+    Action* action;
+    bool started;
+};
+
+// A node whose count has dropped to zero is inside its destructor: its actions are released
+// without stop(), which could otherwise touch the half-destroyed node.
+bool isBeingDestroyed(const Node* target) { return target->getReferenceCount() == 0; }
+
+void finish(std::vector<Taken>& taken, bool callStop) {
+    if (callStop)
+        for (const Taken& t : taken)
+            if (t.started) t.action->stop();
+    for (const Taken& t : taken) t.action->release();
+}
+
+}  // namespace
+
+struct ActionManager::Impl {
+    std::vector<std::unique_ptr<Entry>> entries;
+    std::unordered_map<const Node*, Entry*> index;
+    bool updating = false;
+
+    Entry* find(const Node* target) const {
+        auto it = index.find(target);
+        return it == index.end() ? nullptr : it->second;
+    }
+
+    void take(Entry* e, std::size_t j, std::vector<Taken>& taken) {
+        Slot& s = e->slots[j];
+        if (!s.action) return;
+        taken.push_back({s.action, s.started});
+        s.action = nullptr;
+        --e->live;
+    }
+
+    void eraseEntry(Entry* e) {
+        if (!e->dead) index.erase(e->target);
+        for (auto it = entries.begin(); it != entries.end(); ++it)
+            if (it->get() == e) {
+                entries.erase(it);
+                return;
+            }
+    }
+
+    // Outside a pass an emptied entry goes at once; during a pass it waits for compact().
+    void dropIfEmpty(Entry* e) {
+        if (!updating && e->live == 0) eraseEntry(e);
+    }
+
+    void compact() {
+        std::vector<std::unique_ptr<Entry>> kept;
+        kept.reserve(entries.size());
+        for (auto& e : entries) {
+            std::vector<Slot> slots;
+            slots.reserve(e->slots.size());
+            for (Slot s : e->slots) {
+                if (!s.action) continue;
+                s.pending = false;
+                slots.push_back(s);
+            }
+            e->slots = std::move(slots);
+            if (e->dead) continue;
+            if (e->slots.empty()) {
+                index.erase(e->target);
+                continue;
+            }
+            kept.push_back(std::move(e));
+        }
+        entries = std::move(kept);
+    }
+};
+
+ActionManager::ActionManager() : _impl(std::make_unique<Impl>()) {}
+
+ActionManager::~ActionManager() {
+    std::vector<Taken> taken;
+    for (auto& e : _impl->entries)
+        for (std::size_t j = 0; j < e->slots.size(); ++j) _impl->take(e.get(), j, taken);
+    _impl->entries.clear();
+    _impl->index.clear();
+    // Releasing may destroy nodes captured by call-backs; they find nothing left to remove.
+    finish(taken, false);
+}
+
+void ActionManager::addAction(Action* action, Node* target, bool paused) {
+    if (!action) {
+        log("ActionManager: addAction with a null action (ignored)");
+        return;
+    }
+    if (!target) {
+        log("ActionManager: addAction with a null target (ignored)");
+        return;
+    }
+    if (isBeingDestroyed(target)) {
+        log("ActionManager: addAction on a node that is being destroyed (ignored)");
+        return;
+    }
+    Entry* e = _impl->find(target);
+    if (!e) {
+        auto owned = std::make_unique<Entry>();
+        e = owned.get();
+        e->target = target;
+        e->paused = paused;
+        _impl->entries.push_back(std::move(owned));
+        _impl->index.emplace(target, e);
+    } else if (e->live == 0) {
+        e->paused = paused;
+    }
+    for (const Slot& s : e->slots)
+        if (s.action == action) {
+            log("ActionManager: the action is already running on this node (ignored)");
+            return;
+        }
+    action->retain();
+    e->slots.push_back({action, false, _impl->updating});
+    ++e->live;
+}
+
+void ActionManager::removeAllActions() {
+    std::vector<Taken> taken;
+    std::vector<Entry*> entries;
+    for (auto& e : _impl->entries) {
+        for (std::size_t j = 0; j < e->slots.size(); ++j) _impl->take(e.get(), j, taken);
+        entries.push_back(e.get());
+    }
+    for (Entry* e : entries) _impl->dropIfEmpty(e);
+    finish(taken, true);
+}
+
+void ActionManager::removeAllActionsFromTarget(Node* target) {
+    if (!target) {
+        log("ActionManager: removeAllActionsFromTarget with a null target (ignored)");
+        return;
+    }
+    Entry* e = _impl->find(target);
+    if (!e) return;
+    std::vector<Taken> taken;
+    for (std::size_t j = 0; j < e->slots.size(); ++j) _impl->take(e, j, taken);
+    const bool destroying = isBeingDestroyed(target);
+    if (destroying) {
+        // The address may be reused by a new node within this pass.
+        _impl->index.erase(target);
+        e->dead = true;
+        e->target = nullptr;
+        if (!_impl->updating) _impl->eraseEntry(e);
+    } else {
+        _impl->dropIfEmpty(e);
+    }
+    finish(taken, !destroying);
+}
+
+void ActionManager::removeAction(Action* action) {
+    if (!action) {
+        log("ActionManager: removeAction with a null action (ignored)");
+        return;
+    }
+    for (auto& owned : _impl->entries) {
+        Entry* e = owned.get();
+        if (e->dead) continue;
+        for (std::size_t j = 0; j < e->slots.size(); ++j) {
+            if (e->slots[j].action != action) continue;
+            std::vector<Taken> taken;
+            _impl->take(e, j, taken);
+            _impl->dropIfEmpty(e);
+            finish(taken, true);
+            return;
+        }
+    }
+}
+
+void ActionManager::removeActionByTag(std::uint32_t tag, Node* target) {
+    if (!target) {
+        log("ActionManager: removeActionByTag with a null target (ignored)");
+        return;
+    }
+    Entry* e = _impl->find(target);
+    if (!e) return;
+    for (std::size_t j = 0; j < e->slots.size(); ++j) {
+        Action* a = e->slots[j].action;
+        if (!a || a->getTag() != tag) continue;
+        std::vector<Taken> taken;
+        _impl->take(e, j, taken);
+        _impl->dropIfEmpty(e);
+        finish(taken, true);
+        return;
+    }
+}
+
+void ActionManager::removeAllActionsByTag(std::uint32_t tag, Node* target) {
+    if (!target) {
+        log("ActionManager: removeAllActionsByTag with a null target (ignored)");
+        return;
+    }
+    Entry* e = _impl->find(target);
+    if (!e) return;
+    std::vector<Taken> taken;
+    for (std::size_t j = 0; j < e->slots.size(); ++j) {
+        Action* a = e->slots[j].action;
+        if (a && a->getTag() == tag) _impl->take(e, j, taken);
+    }
+    _impl->dropIfEmpty(e);
+    finish(taken, true);
+}
+
+Action* ActionManager::getActionByTag(std::uint32_t tag, const Node* target) const {
+    if (!target) return nullptr;
+    const Entry* e = _impl->find(target);
+    if (!e) return nullptr;
+    for (const Slot& s : e->slots) {
+        if (!s.action || s.action->getTag() != tag) continue;
+        // A retained action queued again still carries the done state of its last run.
+        if (s.started && s.action->isDone()) continue;
+        return s.action;
+    }
+    return nullptr;
+}
+
+std::size_t ActionManager::getNumberOfRunningActionsInTarget(const Node* target) const {
+    const Entry* e = target ? _impl->find(target) : nullptr;
+    return e ? e->live : 0;
+}
+
+void ActionManager::pauseTarget(Node* target) {
+    if (Entry* e = target ? _impl->find(target) : nullptr) e->paused = true;
+}
+
+void ActionManager::resumeTarget(Node* target) {
+    if (Entry* e = target ? _impl->find(target) : nullptr) e->paused = false;
+}
+
+bool ActionManager::isTargetPaused(const Node* target) const {
+    const Entry* e = target ? _impl->find(target) : nullptr;
+    return e && e->paused;
+}
+
+void ActionManager::update(float dt) {
+    if (_impl->updating) {
+        log("ActionManager: update called from inside an action step (ignored)");
+        return;
+    }
+    _impl->updating = true;
+    for (std::size_t i = 0; i < _impl->entries.size(); ++i) {
+        Entry* e = _impl->entries[i].get();
+        if (e->dead || e->paused || e->live == 0) continue;
+        // Keeps the node alive while its own call-backs remove or release it.
+        RefPtr<Node> keepTarget(e->target);
+        const std::size_t count = e->slots.size();
+        for (std::size_t j = 0; j < count && !e->paused; ++j) {
+            Action* a = e->slots[j].action;
+            if (!a || e->slots[j].pending) continue;
+            RefPtr<Action> keepAction(a);
+            if (!e->slots[j].started) {
+                e->slots[j].started = true;
+                a->startWithTarget(e->target);
+                if (e->slots[j].action != a) continue;
+            }
+            a->step(dt);
+            if (e->slots[j].action == a && a->isDone()) {
+                std::vector<Taken> taken;
+                _impl->take(e, j, taken);
+                finish(taken, true);
+            }
+        }
+    }
+    _impl->updating = false;
+    _impl->compact();
+}
+
+}  // namespace eng
