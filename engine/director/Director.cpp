@@ -1,28 +1,54 @@
 #include "engine/director/Director.h"
 
+#include <cmath>
+
 #include "engine/actions/ActionManager.h"
+#include "engine/base/Log.h"
 #include "engine/director/GLView.h"
+#include "engine/director/Transition.h"
 #include "engine/events/EventDispatcher.h"
+#include "engine/nodes/Scene.h"
 #include "engine/scheduler/Scheduler.h"
 
 namespace eng {
+
 namespace {
 Director* g_director = nullptr;
-}
+}  // namespace
 
 Director* Director::getInstance() {
     if (!g_director) g_director = new Director();
     return g_director;
 }
 
+Director* Director::getInstanceIfExists() { return g_director; }
+
 void Director::destroyInstance() {
-    delete g_director;
+    Director* d = g_director;
+    if (!d) return;
+    // Scenes leave while the scheduler, action manager and dispatcher are still whole; objects
+    // they free may reach back to the director, so it stays registered until the end.
+    if (Scene* next = d->_nextScene) {
+        d->_nextScene = nullptr;
+        next->release();
+    }
+    if (Scene* running = d->_runningScene) {
+        d->_runningScene = nullptr;
+        exitAndRelease(running);
+    }
+    AutoreleasePool::getInstance().clear();
+    d->_eventDispatcher->removeAllEventListeners();
+    d->_actionManager->removeAllActions();
+    d->_scheduler->unscheduleAll();
+    AutoreleasePool::getInstance().clear();
+    delete d;
     g_director = nullptr;
 }
 
 Director::Director()
     : _scheduler(new Scheduler()), _actionManager(new ActionManager()), _eventDispatcher(new EventDispatcher()) {}
 
+// Nodes that outlive the director hold their own references to these three.
 Director::~Director() {
     if (_view) _view->release();
     _eventDispatcher->release();
@@ -36,19 +62,189 @@ void Director::setOpenGLView(GLView* view) {
     if (_view) _view->release();
     _view = view;
 }
-void Director::setContentScaleFactor(float scale) { _contentScaleFactor = scale; }
+
+void Director::setContentScaleFactor(float scale) {
+    if (!(scale > 0.f) || !std::isfinite(scale)) {
+        log("Director: content scale factor %f ignored (must be positive)", static_cast<double>(scale));
+        return;
+    }
+    _contentScaleFactor = scale;
+}
+
 Size Director::getWinSize() const { return _view ? _view->getDesignResolutionSize() : Size::ZERO; }
+
 Size Director::getWinSizeInPixels() const { return getWinSize() * _contentScaleFactor; }
+
 Size Director::getVisibleSize() const { return _view ? _view->getVisibleSize() : Size::ZERO; }
+
 Vec2 Director::getVisibleOrigin() const { return _view ? _view->getVisibleOrigin() : Vec2::ZERO; }
-void Director::runWithScene(Scene*) {}
-void Director::replaceScene(Scene*) {}
-void Director::pause() { _paused = true; }
-void Director::resume() { _paused = false; }
+
+bool Director::isTransitionRunning() const { return dynamic_cast<TransitionScene*>(_runningScene) != nullptr; }
+
+void Director::updateDrawOrder() {
+    if (!_runningScene) return;
+    std::uint64_t counter = 1;
+    _runningScene->visit(counter);
+}
+
+void Director::exitAndRelease(Scene* scene) {
+    scene->onExitTransitionDidStart();
+    scene->onExit();
+    scene->cleanup();
+    scene->release();
+}
+
+void Director::runWithScene(Scene* scene) {
+    if (!scene) {
+        log("Director: runWithScene with no scene (ignored)");
+        return;
+    }
+    if (_runningScene) {
+        log("Director: runWithScene while a scene runs; replacing it instead");
+        replaceScene(scene);
+        return;
+    }
+    if (dynamic_cast<TransitionScene*>(scene)) {
+        log("Director: runWithScene with a transition (ignored: there is no scene to leave)");
+        return;
+    }
+    scene->retain();
+    _runningScene = scene;
+    scene->onEnter();
+    scene->onEnterTransitionDidFinish();
+}
+
+void Director::replaceScene(Scene* scene) {
+    if (!scene) {
+        log("Director: replaceScene with no scene (ignored)");
+        return;
+    }
+    if (!_runningScene) {
+        if (auto* t = dynamic_cast<TransitionScene*>(scene)) scene = t->getInScene();
+        runWithScene(scene);
+        return;
+    }
+    if (scene == _runningScene) {
+        log("Director: replaceScene with the running scene (ignored)");
+        return;
+    }
+    // The last request before the next frame wins.
+    scene->retain();
+    if (_nextScene) _nextScene->release();
+    _nextScene = scene;
+}
+
+void Director::setNextScene() {
+    Scene* next = _nextScene;
+    _nextScene = nullptr;
+    Scene* old = _runningScene;
+    _runningScene = nullptr;
+
+    if (auto* incoming = dynamic_cast<TransitionScene*>(next)) {
+        Scene* outgoing = old;
+        if (auto* previous = dynamic_cast<TransitionScene*>(old)) {
+            // A transition replaced during another: the earlier one ends at once and its incoming
+            // scene is the one faded out.
+            outgoing = previous->finishNow();
+            exitAndRelease(previous);
+            if (outgoing) outgoing->onEnterTransitionDidFinish();
+        }
+        _runningScene = incoming;
+        incoming->onEnter();
+        incoming->start(outgoing);
+        return;
+    }
+    if (old) exitAndRelease(old);
+    _runningScene = next;
+    next->onEnter();
+    next->onEnterTransitionDidFinish();
+}
+
+void Director::finishTransition() {
+    auto* transition = dynamic_cast<TransitionScene*>(_runningScene);
+    if (!transition || !transition->isDone()) return;
+    Scene* in = transition->takeInScene();
+    _runningScene = in;
+    exitAndRelease(transition);
+    if (in) in->onEnterTransitionDidFinish();
+}
+
+void Director::pause() {
+    _paused = true;
+}
+
+void Director::resume() {
+    if (!_paused) return;
+    _paused = false;
+    // The time spent paused is not game time.
+    _skipNextDelta = true;
+}
+
 void Director::stopAnimation() { _animating = false; }
-void Director::startAnimation() { _animating = true; }
-void Director::mainLoop(float) { AutoreleasePool::getInstance().clear(); }
-void Director::end() { _ended = true; }
-void Director::setNextScene() {}
+
+void Director::startAnimation() {
+    if (_animating) return;
+    _animating = true;
+    _skipNextDelta = true;
+}
+
+void Director::purge() {
+    _purgeRequested = false;
+    if (Scene* next = _nextScene) {
+        _nextScene = nullptr;
+        next->release();
+    }
+    if (Scene* running = _runningScene) {
+        _runningScene = nullptr;
+        exitAndRelease(running);
+    }
+    _scheduler->unscheduleAll();
+    _actionManager->removeAllActions();
+    _eventDispatcher->removeAllEventListeners();
+    if (_view) _view->end();
+    _animating = false;
+    AutoreleasePool::getInstance().clear();
+}
+
+// Order within a frame: main-thread queue, scene switch, actions, per-frame updates and timers
+// (actions first, so that an update sees the positions of this frame), the transition's own
+// clock, draw order, autorelease drain. Actions are stepped here rather than from a scheduler
+// entry so that unscheduleAll() can never stop them.
+void Director::mainLoop(float dt) {
+    if (!_animating) return;
+    if (_purgeRequested) {
+        purge();
+        return;
+    }
+    if (!std::isfinite(dt) || dt < 0.f) {
+        log("Director: frame time %f ignored (counted as 0)", static_cast<double>(dt));
+        dt = 0.f;
+    }
+    if (_skipNextDelta) {
+        dt = 0.f;
+        _skipNextDelta = false;
+    }
+    _deltaTime = dt;
+
+    _scheduler->runQueuedFunctions();
+    if (_nextScene) setNextScene();
+    if (!_paused) {
+        _actionManager->update(dt * _scheduler->getTimeScale());
+        _scheduler->update(dt);
+        if (auto* transition = dynamic_cast<TransitionScene*>(_runningScene)) {
+            transition->advance(dt * _scheduler->getTimeScale());
+            if (transition->isDone()) finishTransition();
+        }
+    }
+    updateDrawOrder();
+    AutoreleasePool::getInstance().clear();
+    ++_totalFrames;
+    _totalTime += dt;
+}
+
+void Director::end() {
+    _ended = true;
+    _purgeRequested = true;
+}
 
 }  // namespace eng

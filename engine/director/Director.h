@@ -17,6 +17,8 @@ class Scheduler;
 class Director {
 public:
     static Director* getInstance();
+    // The director if one exists, without creating it (for code that runs during teardown).
+    static Director* getInstanceIfExists();
     // Tears the director down (scenes, caches it owns) so that tests start fresh.
     static void destroyInstance();
 
@@ -41,6 +43,10 @@ public:
     // The scene being shown: during a fade, the transition scene.
     [[nodiscard]] Scene* getRunningScene() const { return _runningScene; }
     [[nodiscard]] Scene* getNextScene() const { return _nextScene; }
+    // True while a transition scene is the running scene; touches are not dispatched then.
+    [[nodiscard]] bool isTransitionRunning() const;
+    // Numbers the running scene's nodes in draw order (scene-graph touch priority reads it).
+    void updateDrawOrder();
 
     // Freezes the scheduler and actions; touches are still dispatched.
     void pause();
@@ -72,6 +78,9 @@ private:
     Director();
     ~Director();
     void setNextScene();
+    void finishTransition();
+    void purge();
+    static void exitAndRelease(Scene* scene);
 
     GLView* _view = nullptr;
     Scene* _runningScene = nullptr;

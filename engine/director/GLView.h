@@ -1,12 +1,15 @@
 #pragma once
 // The view: frame size in pixels, design resolution and fit policy, and the conversion of screen
 // touches (pixels, origin top-left) into design points (origin bottom-left).
+#include <map>
 #include <string>
 
 #include "engine/base/Ref.h"
 #include "engine/base/Types.h"
 
 namespace eng {
+
+class Touch;
 
 enum class ResolutionPolicy { EXACT_FIT, NO_BORDER, SHOW_ALL, FIXED_HEIGHT, FIXED_WIDTH, UNKNOWN };
 
@@ -15,6 +18,7 @@ public:
     static GLView* create(const std::string& viewName);
     static GLView* createWithRect(const std::string& viewName, const Rect& rect);
     bool init(const std::string& viewName, const Rect& rect);
+    ~GLView() override;
 
     [[nodiscard]] const std::string& getViewName() const { return _viewName; }
     void setFrameSize(float width, float height);
@@ -30,6 +34,8 @@ public:
     [[nodiscard]] Rect getVisibleRect() const { return {getVisibleOrigin(), getVisibleSize()}; }
     [[nodiscard]] float getScaleX() const { return _scaleX; }
     [[nodiscard]] float getScaleY() const { return _scaleY; }
+    // Where the design area lands in the frame, in pixels (origin top-left).
+    [[nodiscard]] const Rect& getViewPortRect() const { return _viewPortRect; }
 
     // Screen pixels (origin top-left) to design points (origin bottom-left) and back.
     [[nodiscard]] Vec2 convertScreenToDesign(const Vec2& screen) const;
@@ -40,6 +46,8 @@ public:
     void handleTouchesMove(int num, const int ids[], const float xs[], const float ys[]);
     void handleTouchesEnd(int num, const int ids[], const float xs[], const float ys[]);
     void handleTouchesCancel(int num, const int ids[], const float xs[], const float ys[]);
+    // Fingers currently down.
+    [[nodiscard]] std::size_t getActiveTouchCount() const { return _touches.size(); }
 
     [[nodiscard]] bool isOpenGLReady() const { return true; }
     void end() {}
@@ -51,11 +59,13 @@ private:
     std::string _viewName;
     Size _frameSize;
     Size _designResolutionSize;
+    Size _requestedDesignSize;
     Size _screenSize;
     ResolutionPolicy _policy = ResolutionPolicy::UNKNOWN;
     float _scaleX = 1.f;
     float _scaleY = 1.f;
     Rect _viewPortRect;
+    std::map<int, Touch*> _touches;  // retained, by platform id
 };
 
 }  // namespace eng

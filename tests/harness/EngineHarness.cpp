@@ -1,25 +1,86 @@
 #include "harness/EngineHarness.h"
 
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 
 #include "engine/base/Ref.h"
+#include "engine/director/Director.h"
+#include "engine/director/GLView.h"
+#include "engine/resources/FileUtils.h"
+#include "engine/storage/UserDefault.h"
 
 namespace eng::test {
 
-EngineHarness::EngineHarness(Size) {
+EngineHarness::EngineHarness(Size frameSize, bool setUpDesign) {
     char pattern[] = "/tmp/bm_test_XXXXXX";
-    if (char* dir = mkdtemp(pattern)) _writableDir = dir;
+    if (char* dir = mkdtemp(pattern)) _writableDir = std::string(dir) + "/";
+
+    FileUtils* files = FileUtils::getInstance();
+    files->setResourceRoots({BM_RESOURCES_DIR});
+    files->setSearchPaths({"particle", "images", "data", "fonts", "sounds"});
+    if (!_writableDir.empty()) {
+        files->setWritablePath(_writableDir);
+        UserDefault::setStorePath(_writableDir + "UserDefault.sqlite");
+    }
+
+    Director* d = Director::getInstance();
+    GLView* view = GLView::createWithRect("Game", Rect(0.f, 0.f, frameSize.width, frameSize.height));
+    d->setOpenGLView(view);
+    d->setAnimationInterval(1.f / 60.f);
+    if (setUpDesign) {
+        const bool portrait = frameSize.width < frameSize.height;
+        const Size design = portrait ? Size(320.f, 480.f) : Size(480.f, 320.f);
+        view->setDesignResolutionSize(design.width, design.height, ResolutionPolicy::FIXED_WIDTH);
+        d->setContentScaleFactor(2.f);
+    }
 }
 
 EngineHarness::~EngineHarness() {
+    AutoreleasePool::getInstance().clear();
+    Director::destroyInstance();
+    UserDefault::destroyInstance();
     AutoreleasePool::getInstance().clear();
     std::error_code ec;
     if (!_writableDir.empty()) std::filesystem::remove_all(_writableDir, ec);
 }
 
-void EngineHarness::step(int frames, float) {
-    for (int i = 0; i < frames; ++i) AutoreleasePool::getInstance().clear();
+Director* EngineHarness::director() const { return Director::getInstance(); }
+
+GLView* EngineHarness::view() const { return Director::getInstance()->getOpenGLView(); }
+
+void EngineHarness::step(int frames, float dt) {
+    for (int i = 0; i < frames; ++i) Director::getInstance()->mainLoop(dt);
+}
+
+void EngineHarness::advance(float seconds, float dt) {
+    if (dt <= 0.f) return;
+    step(static_cast<int>(std::lround(seconds / dt)), dt);
+}
+
+void EngineHarness::sendTouch(Phase phase, int id, const Vec2& designPoint) {
+    GLView* v = view();
+    if (!v) return;
+    const Vec2 screen = v->convertDesignToScreen(designPoint);
+    const int ids[1] = {id};
+    const float xs[1] = {screen.x};
+    const float ys[1] = {screen.y};
+    switch (phase) {
+        case Phase::BEGIN: v->handleTouchesBegin(1, ids, xs, ys); break;
+        case Phase::MOVE: v->handleTouchesMove(1, ids, xs, ys); break;
+        case Phase::END: v->handleTouchesEnd(1, ids, xs, ys); break;
+        case Phase::CANCEL: v->handleTouchesCancel(1, ids, xs, ys); break;
+    }
+}
+
+void EngineHarness::touchDown(int id, const Vec2& p) { sendTouch(Phase::BEGIN, id, p); }
+void EngineHarness::touchMove(int id, const Vec2& p) { sendTouch(Phase::MOVE, id, p); }
+void EngineHarness::touchUp(int id, const Vec2& p) { sendTouch(Phase::END, id, p); }
+void EngineHarness::touchCancel(int id, const Vec2& p) { sendTouch(Phase::CANCEL, id, p); }
+
+void EngineHarness::tap(const Vec2& p, int id) {
+    touchDown(id, p);
+    touchUp(id, p);
 }
 
 }  // namespace eng::test
