@@ -18,7 +18,8 @@ std::function<std::int64_t()> g_clock;
 constexpr std::uint64_t kLcgA = 0x5DEECE66DULL;
 constexpr std::uint64_t kLcgC = 0xBULL;
 constexpr std::uint64_t kLcgMask = (1ULL << 48) - 1;
-constexpr std::uint64_t kLcgDefault = 0x1234ABCD330EULL;
+// glibc starts an unseeded stream from a zero state.
+constexpr std::uint64_t kLcgDefault = 0;
 std::uint64_t g_lcgState = kLcgDefault;
 std::function<long()> g_lrandSource;
 

@@ -120,7 +120,8 @@ struct UserDefault::Impl {
             error = db ? sqlite3_errmsg(db) : "cannot open";
             return false;
         }
-        sqlite3_busy_timeout(db, 2000);
+        // One process owns the store; a short wait only covers a reader such as the sqlite3 tool.
+        sqlite3_busy_timeout(db, 250);
         // A rollback journal with full sync: a commit is on disk before flush() returns, and an
         // interrupted one is rolled back at the next open.
         if (!exec("PRAGMA journal_mode=DELETE; PRAGMA synchronous=FULL;", error)) return false;
