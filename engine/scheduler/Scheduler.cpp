@@ -184,13 +184,14 @@ void Scheduler::update(float dt) {
     runQueuedFunctions();
     dt *= _timeScale;
 
+    // Both snapshots first: whatever a callback adds this frame starts next frame.
     const auto updates = _impl->updates;
+    const auto timers = _impl->timers;
     for (const auto& u : updates) {
         if (u->removed || _impl->isPaused(u->target)) continue;
         u->callback(dt);
     }
 
-    const auto timers = _impl->timers;
     for (const auto& t : timers) {
         if (t->removed || _impl->isPaused(t->target)) continue;
         t->elapsed += dt;
