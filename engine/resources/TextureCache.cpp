@@ -1,0 +1,223 @@
+#include "engine/resources/TextureCache.h"
+
+#include <algorithm>
+#include <fstream>
+
+#include "engine/base/Log.h"
+#include "engine/director/Director.h"
+#include "engine/resources/FileUtils.h"
+#include "engine/resources/Texture2D.h"
+#include "engine/scheduler/Scheduler.h"
+
+namespace eng {
+namespace {
+
+TextureCache* g_instance = nullptr;
+
+std::uint32_t bigEndian32(const unsigned char* p) {
+    return (std::uint32_t(p[0]) << 24) | (std::uint32_t(p[1]) << 16) | (std::uint32_t(p[2]) << 8) | std::uint32_t(p[3]);
+}
+
+}  // namespace
+
+TextureCache* TextureCache::getInstance() {
+    if (!g_instance) g_instance = new TextureCache();
+    return g_instance;
+}
+
+void TextureCache::destroyInstance() {
+    delete g_instance;
+    g_instance = nullptr;
+}
+
+TextureCache::TextureCache() { _shared->cache = this; }
+
+TextureCache::~TextureCache() {
+    {
+        std::lock_guard lock(_workMutex);
+        _stopping = true;
+    }
+    _workReady.notify_all();
+    if (_worker.joinable()) _worker.join();
+    {
+        std::lock_guard lock(_shared->mutex);
+        _shared->cache = nullptr;
+        _shared->done.clear();
+    }
+    _pending.clear();
+    _schedulers.clear();
+}
+
+TextureCache::ImageSize TextureCache::readPngSize(const std::string& path) {
+    static constexpr unsigned char kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+    unsigned char header[24];
+    std::ifstream in(path, std::ios::binary);
+    if (!in.read(reinterpret_cast<char*>(header), sizeof header)) return {};
+    for (int i = 0; i < 8; ++i)
+        if (header[i] != kSignature[i]) return {};
+    if (header[12] != 'I' || header[13] != 'H' || header[14] != 'D' || header[15] != 'R') return {};
+    const std::uint32_t w = bigEndian32(header + 16);
+    const std::uint32_t h = bigEndian32(header + 20);
+    if (w == 0 || h == 0 || w > 0x7fffffffu || h > 0x7fffffffu) return {};
+    return {true, static_cast<int>(w), static_cast<int>(h)};
+}
+
+std::string TextureCache::keyFor(const std::string& file) const {
+    if (_textures.count(file)) return file;
+    return FileUtils::getInstance()->fullPathIfExists(file);
+}
+
+Texture2D* TextureCache::insert(const std::string& key, int width, int height) {
+    auto* texture = new Texture2D();
+    texture->init(key, width, height);
+    _textures[key] = RefPtr<Texture2D>(texture);
+    texture->release();
+    return texture;
+}
+
+Texture2D* TextureCache::addImage(const std::string& file) {
+    const std::string key = FileUtils::getInstance()->fullPathForFilename(file);
+    if (key.empty()) return nullptr;
+    if (auto it = _textures.find(key); it != _textures.end()) return it->second.get();
+    const ImageSize size = readPngSize(key);
+    if (!size.valid) {
+        log("TextureCache: '%s' is not a readable PNG image", key.c_str());
+        return nullptr;
+    }
+    return insert(key, size.width, size.height);
+}
+
+void TextureCache::addImageAsync(const std::string& file, Callback callback) {
+    const std::string key = FileUtils::getInstance()->fullPathForFilename(file);
+    if (!key.empty() && _cachedCompletesImmediately) {
+        if (auto it = _textures.find(key); it != _textures.end()) {
+            if (callback) callback(it->second.get());
+            return;
+        }
+    }
+
+    Scheduler* scheduler = Director::getInstance()->getScheduler();
+    if (std::find_if(_schedulers.begin(), _schedulers.end(), [&](const auto& s) { return s.get() == scheduler; }) ==
+        _schedulers.end())
+        _schedulers.emplace_back(scheduler);
+
+    const std::uint64_t id = _nextId++;
+    _pending[id] = Request{id, key, std::move(callback)};
+    Result job{id, key, {}, scheduler};
+
+    if (key.empty() || _textures.count(key)) {
+        // Nothing to read: complete through the queue all the same, so it lands in a later frame.
+        complete(std::move(job));
+        return;
+    }
+    {
+        std::lock_guard lock(_workMutex);
+        _work.push_back(std::move(job));
+        if (!_worker.joinable()) _worker = std::thread([this] { workerLoop(); });
+    }
+    _workReady.notify_one();
+}
+
+void TextureCache::workerLoop() {
+    std::unique_lock lock(_workMutex);
+    for (;;) {
+        _workReady.wait(lock, [this] { return _stopping || !_work.empty(); });
+        if (_stopping) break;
+        Result job = std::move(_work.front());
+        _work.pop_front();
+        ++_busy;
+        lock.unlock();
+        job.size = readPngSize(job.key);
+        complete(std::move(job));
+        lock.lock();
+        --_busy;
+        if (_work.empty() && _busy == 0) _workIdle.notify_all();
+    }
+    _workIdle.notify_all();
+}
+
+// Any thread: records the result and asks the main thread to hand it out.
+void TextureCache::complete(Result result) {
+    Scheduler* scheduler = result.scheduler;
+    {
+        std::lock_guard lock(_shared->mutex);
+        _shared->done.push_back(std::move(result));
+    }
+    std::weak_ptr<Shared> weak = _shared;
+    scheduler->performFunctionInMainThread([weak] {
+        auto shared = weak.lock();
+        if (!shared) return;
+        TextureCache* cache = nullptr;
+        {
+            std::lock_guard lock(shared->mutex);
+            cache = shared->cache;
+        }
+        if (cache) cache->deliver();
+    });
+}
+
+void TextureCache::deliver() {
+    std::vector<Result> done;
+    {
+        std::lock_guard lock(_shared->mutex);
+        done.swap(_shared->done);
+    }
+    for (auto& result : done) {
+        auto it = _pending.find(result.id);
+        Callback callback;
+        if (it != _pending.end()) {
+            callback = std::move(it->second.callback);
+            _pending.erase(it);
+        }
+        Texture2D* texture = nullptr;
+        if (!result.key.empty()) {
+            if (auto cached = _textures.find(result.key); cached != _textures.end()) texture = cached->second.get();
+            else if (result.size.valid) texture = insert(result.key, result.size.width, result.size.height);
+            else log("TextureCache: '%s' is not a readable PNG image", result.key.c_str());
+        }
+        if (callback) callback(texture);
+    }
+}
+
+void TextureCache::waitForPendingLoads() {
+    std::unique_lock lock(_workMutex);
+    _workIdle.wait(lock, [this] { return _stopping || (_work.empty() && _busy == 0); });
+}
+
+void TextureCache::unbindImageAsync(const std::string& file) {
+    const std::string key = FileUtils::getInstance()->fullPathIfExists(file);
+    for (auto& kv : _pending)
+        if (kv.second.key == key || kv.second.key == file) kv.second.callback = nullptr;
+}
+
+void TextureCache::unbindAllImageAsync() {
+    for (auto& kv : _pending) kv.second.callback = nullptr;
+}
+
+Texture2D* TextureCache::getTextureForKey(const std::string& key) const {
+    auto it = _textures.find(keyFor(key));
+    return it == _textures.end() ? nullptr : it->second.get();
+}
+
+void TextureCache::removeTexture(Texture2D* texture) {
+    if (!texture) return;
+    for (auto it = _textures.begin(); it != _textures.end(); ++it) {
+        if (it->second.get() == texture) {
+            _textures.erase(it);
+            return;
+        }
+    }
+}
+
+void TextureCache::removeTextureForKey(const std::string& key) { _textures.erase(keyFor(key)); }
+
+void TextureCache::removeAllTextures() { _textures.clear(); }
+
+void TextureCache::removeUnusedTextures() {
+    for (auto it = _textures.begin(); it != _textures.end();) {
+        if (it->second->getReferenceCount() <= 1) it = _textures.erase(it);
+        else ++it;
+    }
+}
+
+}  // namespace eng

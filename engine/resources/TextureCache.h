@@ -1,0 +1,106 @@
+#pragma once
+// Textures by the full path of their image. Images are read for their pixel size only (the headless
+// engine draws nothing). Asynchronous loads read on a worker thread and complete on the main thread
+// through the director's scheduler, in a later frame.
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "engine/base/Ref.h"
+
+namespace eng {
+
+class Scheduler;
+class Texture2D;
+
+class TextureCache {
+public:
+    using Callback = std::function<void(Texture2D*)>;
+
+    static TextureCache* getInstance();
+    // Joins the worker; completions not delivered yet are dropped.
+    static void destroyInstance();
+
+    // nullptr (with a log line) when the file is missing or is not a PNG.
+    Texture2D* addImage(const std::string& file);
+    // The callback runs on the main thread in a later frame, with nullptr when the image cannot
+    // be read. An image that is cached already also completes in a later frame, unless
+    // setCachedCompletesImmediately(true), which calls back before the request returns.
+    void addImageAsync(const std::string& file, Callback callback);
+    // Drops the callbacks of pending requests for `file` (the load itself still lands in the cache).
+    void unbindImageAsync(const std::string& file);
+    void unbindAllImageAsync();
+    void setCachedCompletesImmediately(bool immediately) { _cachedCompletesImmediately = immediately; }
+    // Blocks until the worker has read every pending image and queued its completion; the
+    // completions still run in the next frame. For tests and orderly shutdown.
+    void waitForPendingLoads();
+
+    // `key`: the file name as given to addImage, or a full path.
+    [[nodiscard]] Texture2D* getTextureForKey(const std::string& key) const;
+    void removeTexture(Texture2D* texture);
+    // A missing key is a harmless no-op.
+    void removeTextureForKey(const std::string& key);
+    void removeAllTextures();
+    // Textures nothing but the cache holds.
+    void removeUnusedTextures();
+    [[nodiscard]] std::size_t getTextureCount() const { return _textures.size(); }
+
+    struct ImageSize {
+        bool valid = false;
+        int width = 0;
+        int height = 0;
+    };
+    // Pixel size from a PNG file's header.
+    [[nodiscard]] static ImageSize readPngSize(const std::string& path);
+
+private:
+    TextureCache();
+    ~TextureCache();
+    struct Request {
+        std::uint64_t id = 0;
+        std::string key;   // full path
+        Callback callback;
+    };
+    struct Result {
+        std::uint64_t id = 0;
+        std::string key;  // empty: the file was not found
+        ImageSize size;
+        Scheduler* scheduler = nullptr;
+    };
+    // Shared with queued main-thread functions, which may outlive the cache.
+    struct Shared {
+        std::mutex mutex;
+        TextureCache* cache = nullptr;
+        std::vector<Result> done;
+    };
+    void workerLoop();
+    void deliver();
+    void complete(Result result);
+    [[nodiscard]] std::string keyFor(const std::string& file) const;
+    Texture2D* insert(const std::string& key, int width, int height);
+
+    std::unordered_map<std::string, RefPtr<Texture2D>> _textures;
+    bool _cachedCompletesImmediately = false;
+    std::uint64_t _nextId = 1;
+    std::unordered_map<std::uint64_t, Request> _pending;  // main thread only
+
+    std::shared_ptr<Shared> _shared = std::make_shared<Shared>();
+    std::mutex _workMutex;
+    std::condition_variable _workReady;
+    std::condition_variable _workIdle;
+    std::deque<Result> _work;  // key and id filled, size read by the worker
+    std::size_t _busy = 0;
+    bool _stopping = false;
+    std::thread _worker;
+    std::vector<RefPtr<Scheduler>> _schedulers;  // kept alive while completions may be queued
+};
+
+}  // namespace eng
