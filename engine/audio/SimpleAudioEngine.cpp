@@ -17,7 +17,11 @@ namespace {
 
 SimpleAudioEngine* g_instance = nullptr;
 
-double engineTime() { return Director::getInstance()->getTotalTime(); }
+// Without a director (before start-up or after tear-down) the clock reads 0.
+double engineTime() {
+    const Director* d = Director::getInstanceIfExists();
+    return d ? d->getTotalTime() : 0.0;
+}
 
 float clampVolume(float v) { return std::clamp(v, 0.f, 1.f); }
 
