@@ -27,13 +27,18 @@ struct Request {
     std::string path;
     int width = 0;
     int height = 0;
+    bool reported = false;  // the failure was already logged at the request
 };
 
 void complete(const std::shared_ptr<Request>& request) {
     bool ok = false;
     if (g_failCaptures.load())
         log("captureScreen: capture into '%s' failed (failure injected)", request->path.c_str());
-    else
+    else if (request->width <= 0 || request->height <= 0) {
+        if (!request->reported)
+            log("captureScreen: capture into '%s' failed: nothing to capture (%d x %d pixels)",
+                request->path.c_str(), request->width, request->height);
+    } else
         ok = png::writeSolid(request->path, request->width, request->height, kClearColor);
     if (request->callback) request->callback(ok, request->path);
 }
@@ -56,8 +61,13 @@ void enqueue(std::shared_ptr<Request> request) {
     });
 }
 
-void start(int width, int height, CaptureCallback afterCaptured, const std::string& filename) {
+// Whole pixels, truncated; the small bias keeps 639.99997 from becoming 639.
+int pixelCount(float v) { return v > 0.f ? static_cast<int>(v + 1e-3f) : 0; }
+
+void start(int width, int height, CaptureCallback afterCaptured, const std::string& filename,
+           bool reported = false) {
     auto request = std::make_shared<Request>();
+    request->reported = reported;
     request->callback = std::move(afterCaptured);
     request->path = captureOutputPath(filename);
     request->width = width;
@@ -78,18 +88,18 @@ std::string captureOutputPath(const std::string& filename) {
 
 void captureScreen(CaptureCallback afterCaptured, const std::string& filename) {
     const Size pixels = Director::getInstance()->getWinSizeInPixels();
-    start(static_cast<int>(pixels.width), static_cast<int>(pixels.height), std::move(afterCaptured), filename);
+    start(pixelCount(pixels.width), pixelCount(pixels.height), std::move(afterCaptured), filename);
 }
 
 void captureNode(Node* node, CaptureCallback afterCaptured, const std::string& filename) {
     if (!node) {
         log("captureNode: no node to capture into '%s'", captureOutputPath(filename).c_str());
-        start(0, 0, std::move(afterCaptured), filename);
+        start(0, 0, std::move(afterCaptured), filename, true);
         return;
     }
     // The size is taken now: the node may be gone by the time the frame has rendered.
     const Size pixels = node->getContentSize() * Director::getInstance()->getContentScaleFactor();
-    start(static_cast<int>(pixels.width), static_cast<int>(pixels.height), std::move(afterCaptured), filename);
+    start(pixelCount(pixels.width), pixelCount(pixels.height), std::move(afterCaptured), filename);
 }
 
 void setCaptureFailureForTests(bool fail) { g_failCaptures.store(fail); }

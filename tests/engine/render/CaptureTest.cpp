@@ -1,0 +1,236 @@
+// Screen and node capture: a real PNG of the right pixel size, a completion on the main thread
+// once a frame has rendered, and failures that report instead of crashing.
+#include <gtest/gtest.h>
+#include <png.h>
+
+#include <filesystem>
+#include <fstream>
+#include <thread>
+#include <vector>
+
+#include "engine/director/Director.h"
+#include "engine/nodes/Node.h"
+#include "engine/render/Capture.h"
+#include "engine/resources/FileUtils.h"
+#include "engine/scheduler/Scheduler.h"
+#include "harness/EngineHarness.h"
+
+namespace eng::test {
+namespace {
+
+struct Decoded {
+    bool ok = false;
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+    bool allOpaque = false;
+};
+
+// Decodes the whole file with libpng's own reader, independent of the engine's writer.
+Decoded decode(const std::string& path) {
+    Decoded d;
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&image, path.c_str())) return d;
+    image.format = PNG_FORMAT_RGBA;
+    std::vector<png_byte> pixels(PNG_IMAGE_SIZE(image));
+    if (!png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr)) return d;
+    d.ok = true;
+    d.width = image.width;
+    d.height = image.height;
+    d.allOpaque = true;
+    for (std::size_t i = 3; i < pixels.size(); i += 4) d.allOpaque = d.allOpaque && pixels[i] == 255;
+    return d;
+}
+
+struct Completion {
+    int calls = 0;
+    bool succeeded = false;
+    std::string path;
+    std::thread::id thread;
+    bool fileExistedAtCallback = false;
+
+    utils::CaptureCallback callback() {
+        return [this](bool ok, const std::string& file) {
+            ++calls;
+            succeeded = ok;
+            path = file;
+            thread = std::this_thread::get_id();
+            fileExistedAtCallback = std::filesystem::exists(file);
+        };
+    }
+};
+
+std::vector<std::string> leftovers(const std::string& dir) {
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(dir)) {
+        const std::string name = e.path().filename().string();
+        if (name.find(".tmp") != std::string::npos) names.push_back(name);
+    }
+    return names;
+}
+
+class CaptureTest : public ::testing::Test {
+protected:
+    void TearDown() override { utils::setCaptureFailureForTests(false); }
+};
+
+class CaptureScreenSizeTest : public CaptureTest, public ::testing::WithParamInterface<Size> {};
+
+TEST_P(CaptureScreenSizeTest, WritesAPngOfTheWindowPixelSize) {
+    EngineHarness engine(GetParam());
+    const Size pixels = Director::getInstance()->getWinSizeInPixels();
+    const auto width = static_cast<std::uint32_t>(pixels.width + 1e-3f);
+    const auto height = static_cast<std::uint32_t>(pixels.height + 1e-3f);
+    ASSERT_GT(width * height, 0u);
+
+    Completion done;
+    utils::captureScreen(done.callback(), "result.png");
+    engine.step(2);
+    ASSERT_EQ(done.calls, 1);
+    ASSERT_TRUE(done.succeeded);
+    const Decoded png = decode(done.path);
+    ASSERT_TRUE(png.ok) << done.path;
+    EXPECT_EQ(png.width, width);
+    EXPECT_EQ(png.height, height);
+    EXPECT_TRUE(png.allOpaque);
+}
+
+INSTANTIATE_TEST_SUITE_P(Frames, CaptureScreenSizeTest,
+                         ::testing::Values(Size{640.f, 960.f}, Size{768.f, 1024.f}, Size{640.f, 1136.f},
+                                           Size{1536.f, 2048.f}));
+
+TEST_F(CaptureTest, CompletesOnceOnTheMainThreadAfterARenderedFrameWithTheFullPath) {
+    EngineHarness engine;
+    Completion done;
+    utils::captureScreen(done.callback(), "tweet_img.png");
+    EXPECT_EQ(done.calls, 0);  // never from inside the request
+
+    int frames = 0;
+    while (done.calls == 0 && frames < 2) {
+        engine.step(1);
+        ++frames;
+    }
+    ASSERT_EQ(done.calls, 1) << "no completion within two frames";
+    engine.step(5);
+    EXPECT_EQ(done.calls, 1);
+    EXPECT_EQ(done.thread, std::this_thread::get_id());
+    EXPECT_EQ(done.path, engine.writableDir() + "tweet_img.png");
+    EXPECT_EQ(done.path, FileUtils::getInstance()->getWritablePath() + "tweet_img.png");
+    EXPECT_TRUE(done.fileExistedAtCallback);
+    const Decoded png = decode(done.path);
+    EXPECT_EQ(png.width, 640u);  // 320 x 480 points at content scale 2
+    EXPECT_EQ(png.height, 960u);
+    EXPECT_TRUE(leftovers(engine.writableDir()).empty());
+}
+
+// Asked for from inside a frame (as the game does from a touch or an event), the capture still
+// waits for a rendered frame instead of completing in the same pass.
+TEST_F(CaptureTest, RequestFromInsideAFrameCompletesInALaterFrame) {
+    EngineHarness engine;
+    Completion done;
+    std::uint64_t requestFrame = 0;
+    Director::getInstance()->getScheduler()->performFunctionInMainThread([&] {
+        requestFrame = Director::getInstance()->getTotalFrames();
+        utils::captureScreen(done.callback(), "result.png");
+    });
+    engine.step(1);
+    EXPECT_EQ(done.calls, 0);
+    engine.step(2);
+    ASSERT_EQ(done.calls, 1);
+    EXPECT_TRUE(done.succeeded);
+    EXPECT_GT(Director::getInstance()->getTotalFrames(), requestFrame + 1);
+}
+
+TEST_F(CaptureTest, InjectedFailureReportsFalseWithThePathAndWritesNothing) {
+    EngineHarness engine;
+    utils::setCaptureFailureForTests(true);
+    Completion done;
+    utils::captureScreen(done.callback(), "tweet_img.png");
+    engine.step(2);
+    ASSERT_EQ(done.calls, 1);
+    EXPECT_FALSE(done.succeeded);
+    EXPECT_EQ(done.path, engine.writableDir() + "tweet_img.png");
+    EXPECT_FALSE(std::filesystem::exists(done.path));
+    EXPECT_TRUE(leftovers(engine.writableDir()).empty());
+
+    // Switching it off lets the next capture (the game's retry) through.
+    utils::setCaptureFailureForTests(false);
+    Completion retry;
+    utils::captureScreen(retry.callback(), "tweet_img.png");
+    engine.step(2);
+    EXPECT_TRUE(retry.succeeded);
+    EXPECT_TRUE(decode(retry.path).ok);
+}
+
+TEST_F(CaptureTest, AbsolutePathIsUsedAsGivenAndAnExistingFileIsReplaced) {
+    EngineHarness engine;
+    const std::string target = engine.writableDir() + "elsewhere.png";
+    {
+        std::ofstream old(target);
+        old << "not a png";
+    }
+    Completion done;
+    utils::captureScreen(done.callback(), target);
+    engine.step(2);
+    EXPECT_TRUE(done.succeeded);
+    EXPECT_EQ(done.path, target);
+    EXPECT_TRUE(decode(target).ok);
+}
+
+TEST_F(CaptureTest, UnwritableTargetReportsFalseWithALogLine) {
+    EngineHarness engine;
+    Completion done;
+    utils::captureScreen(done.callback(), "no-such-dir/result.png");
+    engine.step(2);
+    ASSERT_EQ(done.calls, 1);
+    EXPECT_FALSE(done.succeeded);
+    EXPECT_EQ(done.path, engine.writableDir() + "no-such-dir/result.png");
+    EXPECT_TRUE(engine.logs().contains("no-such-dir/result.png"));
+}
+
+struct NodeCase {
+    Size content;
+    std::uint32_t width;
+    std::uint32_t height;
+    bool succeeds;
+};
+
+class CaptureNodeTest : public CaptureTest, public ::testing::WithParamInterface<NodeCase> {};
+
+TEST_P(CaptureNodeTest, UsesContentSizeTimesContentScale) {
+    EngineHarness engine;  // content scale 2
+    Node* node = Node::create();
+    node->setContentSize(GetParam().content);
+    Completion done;
+    utils::captureNode(node, done.callback(), "node.png");
+    engine.step(2);  // the node itself is long gone by now
+    ASSERT_EQ(done.calls, 1);
+    EXPECT_EQ(done.succeeded, GetParam().succeeds);
+    if (!GetParam().succeeds) {
+        EXPECT_FALSE(std::filesystem::exists(done.path));
+        EXPECT_EQ(engine.logs().count("node.png"), 1u);
+        return;
+    }
+    const Decoded png = decode(done.path);
+    ASSERT_TRUE(png.ok);
+    EXPECT_EQ(png.width, GetParam().width);
+    EXPECT_EQ(png.height, GetParam().height);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, CaptureNodeTest,
+                         ::testing::Values(NodeCase{{100.f, 50.f}, 200, 100, true},
+                                           NodeCase{{100.7f, 0.75f}, 201, 1, true},
+                                           NodeCase{{0.f, 50.f}, 0, 0, false}));
+
+TEST_F(CaptureTest, NullNodeReportsFalse) {
+    EngineHarness engine;
+    Completion done;
+    utils::captureNode(nullptr, done.callback(), "node.png");
+    engine.step(2);
+    ASSERT_EQ(done.calls, 1);
+    EXPECT_FALSE(done.succeeded);
+    EXPECT_EQ(engine.logs().count("node.png"), 1u);
+}
+
+}  // namespace
+}  // namespace eng::test
