@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <csetjmp>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <vector>
@@ -28,7 +29,7 @@ void onError(png_structp png, png_const_charp message) {
 void onWarning(png_structp, png_const_charp) {}
 
 // Kept apart from writeSolid so that no object with a destructor lives across setjmp.
-bool encode(FILE* file, int width, int height, const Color4B& color, WriteState& state) {
+bool encode(FILE* file, int width, int height, const Color4B& color, bool withAlpha, WriteState& state) {
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &state, onError, onWarning);
     if (!png) {
         state.error = "out of memory";
@@ -40,17 +41,19 @@ bool encode(FILE* file, int width, int height, const Color4B& color, WriteState&
         state.error = "out of memory";
         return false;
     }
-    png_bytep row = static_cast<png_bytep>(std::malloc(static_cast<std::size_t>(width) * 4));
+    const int channels = withAlpha ? 4 : 3;
+    png_bytep row = static_cast<png_bytep>(std::malloc(static_cast<std::size_t>(width) * channels));
     if (!row) {
         png_destroy_write_struct(&png, &info);
         state.error = "out of memory";
         return false;
     }
     for (int x = 0; x < width; ++x) {
-        row[x * 4 + 0] = color.r;
-        row[x * 4 + 1] = color.g;
-        row[x * 4 + 2] = color.b;
-        row[x * 4 + 3] = color.a;
+        png_bytep px = row + x * channels;
+        px[0] = color.r;
+        px[1] = color.g;
+        px[2] = color.b;
+        if (withAlpha) px[3] = color.a;
     }
     if (setjmp(png_jmpbuf(png))) {
         std::free(row);
@@ -59,7 +62,7 @@ bool encode(FILE* file, int width, int height, const Color4B& color, WriteState&
     }
     png_init_io(png, file);
     png_set_compression_level(png, 1);
-    png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8, PNG_COLOR_TYPE_RGBA,
+    png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8, withAlpha ? PNG_COLOR_TYPE_RGBA : PNG_COLOR_TYPE_RGB,
                  PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_write_info(png, info);
     for (int y = 0; y < height; ++y) png_write_row(png, row);
@@ -71,7 +74,7 @@ bool encode(FILE* file, int width, int height, const Color4B& color, WriteState&
 
 }  // namespace
 
-bool writeSolid(const std::string& path, int width, int height, const Color4B& color) {
+bool writeSolid(const std::string& path, int width, int height, const Color4B& color, bool withAlpha) {
     if (width <= 0 || height <= 0) {
         log("PNG: cannot write '%s': empty image (%d x %d)", path.c_str(), width, height);
         return false;
@@ -83,7 +86,7 @@ bool writeSolid(const std::string& path, int width, int height, const Color4B& c
         return false;
     }
     WriteState state;
-    bool ok = encode(file, width, height, color, state);
+    bool ok = encode(file, width, height, color, withAlpha, state);
     if (std::fflush(file) != 0 || ::fsync(::fileno(file)) != 0) {
         if (ok) state.error = std::strerror(errno);
         ok = false;

@@ -7,9 +7,10 @@
 
 namespace eng::png {
 
-// An image of one colour, 8-bit RGBA. Written to a temporary file beside `path` and renamed into
-// place. Returns false (with one log line) on any failure, leaving no file behind.
-bool writeSolid(const std::string& path, int width, int height, const Color4B& color);
+// An image of one colour, 8 bits per channel, RGBA (or RGB without alpha). Written to a temporary
+// file beside `path` and renamed into place. Returns false (with one log line) on any failure,
+// leaving no file behind.
+bool writeSolid(const std::string& path, int width, int height, const Color4B& color, bool withAlpha = true);
 
 struct Header {
     bool valid = false;
