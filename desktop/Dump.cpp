@@ -1,0 +1,108 @@
+#include "desktop/Dump.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+#include <fstream>
+
+#include "engine/director/Director.h"
+#include "engine/nodes/Label.h"
+#include "engine/nodes/Menu.h"
+#include "engine/nodes/MenuItem.h"
+#include "engine/nodes/Node.h"
+#include "engine/nodes/Scene.h"
+#include "engine/nodes/Sprite.h"
+#include "engine/resources/SpriteFrame.h"
+#include "engine/storage/UserDefault.h"
+
+namespace desktop {
+namespace {
+
+nlohmann::json valueToJson(const eng::Value& value) {
+    using Type = eng::Value::Type;
+    switch (value.getType()) {
+        case Type::BOOLEAN: return value.asBool();
+        case Type::INTEGER: return value.asInt();
+        case Type::FLOAT: return jsonFloat(value.asFloat());
+        case Type::DOUBLE: {
+            const double d = value.asDouble();
+            return std::isfinite(d) ? nlohmann::json(d) : nlohmann::json(nullptr);
+        }
+        case Type::STRING: return value.asString();
+        case Type::VECTOR: {
+            auto array = nlohmann::json::array();
+            for (const auto& v : value.asValueVector()) array.push_back(valueToJson(v));
+            return array;
+        }
+        case Type::MAP: {
+            auto object = nlohmann::json::object();
+            for (const auto& [k, v] : value.asValueMap()) object[k] = valueToJson(v);
+            return object;
+        }
+        case Type::NONE: break;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+double jsonFloat(float value) {
+    if (!std::isfinite(value)) return 0.0;
+    char buffer[32];
+    auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer - 1, value);
+    if (ec != std::errc{}) return value;
+    *end = '\0';
+    return std::strtod(buffer, nullptr);
+}
+
+nlohmann::json dumpNode(const eng::Node* node) {
+    if (!node) return nullptr;
+    nlohmann::json j;
+    j["class"] = node->getClassName();
+    j["tag"] = node->getTag();
+    j["z"] = node->getLocalZOrder();
+    j["position"] = {jsonFloat(node->getPosition().x), jsonFloat(node->getPosition().y)};
+    j["size"] = {jsonFloat(node->getContentSize().width), jsonFloat(node->getContentSize().height)};
+    j["visible"] = node->isVisible();
+    j["opacity"] = node->getOpacity();
+    if (const auto* sprite = dynamic_cast<const eng::Sprite*>(node); sprite && sprite->getSpriteFrame())
+        j["frame"] = sprite->getSpriteFrame()->getName();
+    if (const auto* label = dynamic_cast<const eng::Label*>(node)) j["text"] = label->getString();
+    if (const auto* menu = dynamic_cast<const eng::Menu*>(node)) j["enabled"] = menu->isEnabled();
+    if (const auto* item = dynamic_cast<const eng::MenuItem*>(node)) j["enabled"] = item->isEnabled();
+    auto children = nlohmann::json::array();
+    for (const eng::Node* child : node->getChildren()) children.push_back(dumpNode(child));
+    j["children"] = std::move(children);
+    return j;
+}
+
+nlohmann::json dumpSettings() {
+    auto settings = nlohmann::json::object();
+    for (const auto& [key, value] : eng::UserDefault::getInstance()->getAllKeys()) settings[key] = valueToJson(value);
+    return settings;
+}
+
+nlohmann::json dumpAll() {
+    nlohmann::json j;
+    j["scene"] = dumpNode(eng::Director::getInstance()->getRunningScene());
+    j["settings"] = dumpSettings();
+    return j;
+}
+
+bool writeDump(const std::string& path, std::string& error) {
+    std::ofstream out(path, std::ios::trunc);
+    if (!out) {
+        error = "cannot write the dump " + path;
+        return false;
+    }
+    // Replaces bytes that are not UTF-8 instead of throwing in the middle of the file.
+    out << dumpAll().dump(2, ' ', false, nlohmann::json::error_handler_t::replace) << '\n';
+    out.flush();
+    if (!out) {
+        error = "writing the dump " + path + " failed";
+        return false;
+    }
+    return true;
+}
+
+}  // namespace desktop

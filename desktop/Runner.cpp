@@ -1,0 +1,203 @@
+#include "desktop/Runner.h"
+
+#include <chrono>
+#include <climits>
+#include <filesystem>
+#include <ostream>
+
+#include "desktop/Dump.h"
+#include "desktop/HostLink.h"
+#include "desktop/JvmLauncher.h"
+#include "desktop/Script.h"
+#include "engine/base/Log.h"
+#include "engine/director/Director.h"
+#include "engine/director/GLView.h"
+#include "engine/jni/JniHelper.h"
+#include "engine/nodes/Scene.h"
+#include "engine/platform/Application.h"
+#include "engine/platform/System.h"
+#include "engine/resources/FileUtils.h"
+#include "engine/storage/UserDefault.h"
+
+// Weak, so the runner links and runs an empty scene before the game exists.
+extern "C" __attribute__((weak)) void game_app_init(void* env);
+
+namespace desktop {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr float kFrameStep = 1.f / 60.f;
+constexpr long kDefaultFrames = 600;
+
+void applyTouch(const ScriptEvent& event) {
+    eng::GLView* view = eng::Director::getInstance()->getOpenGLView();
+    const eng::Vec2 screen = view->convertDesignToScreen(eng::Vec2(event.x, event.y));
+    const int id = event.touchId;
+    const float x = screen.x;
+    const float y = screen.y;
+    switch (event.kind) {
+        case ScriptEvent::Kind::Down: view->handleTouchesBegin(1, &id, &x, &y); break;
+        case ScriptEvent::Kind::Move: view->handleTouchesMove(1, &id, &x, &y); break;
+        case ScriptEvent::Kind::Up: view->handleTouchesEnd(1, &id, &x, &y); break;
+        default: view->handleTouchesCancel(1, &id, &x, &y); break;
+    }
+}
+
+// Returns false for quit.
+bool applyEvent(const ScriptEvent& event, HostLink& host, const std::string& scriptName) {
+    eng::Application* app = eng::Application::getInstance();
+    switch (event.kind) {
+        case ScriptEvent::Kind::Down:
+        case ScriptEvent::Kind::Move:
+        case ScriptEvent::Kind::Up:
+        case ScriptEvent::Kind::Cancel: applyTouch(event); break;
+        case ScriptEvent::Kind::Background:
+        case ScriptEvent::Kind::Foreground:
+            if (!app) {
+                eng::log("runner: %s:%d: no application object; lifecycle event ignored", scriptName.c_str(),
+                         event.line);
+            } else if (event.kind == ScriptEvent::Kind::Background) {
+                app->applicationDidEnterBackground();
+            } else {
+                app->applicationWillEnterForeground();
+            }
+            break;
+        case ScriptEvent::Kind::Host: {
+            std::string error;
+            if (!host.deliver(event.method, event.arg, error))
+                eng::log("runner: %s:%d: host %s: %s", scriptName.c_str(), event.line, event.method.c_str(),
+                         error.c_str());
+            break;
+        }
+        case ScriptEvent::Kind::Quit: return false;
+    }
+    return true;
+}
+
+std::string executableDir() {
+    std::error_code ec;
+    const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+    return ec ? std::string() : exe.parent_path().string();
+}
+
+}  // namespace
+
+std::string shippedResourcesDir() {
+    std::error_code ec;
+    if (const std::string dir = executableDir(); !dir.empty()) {
+        const fs::path beside = fs::path(dir) / ".." / "Resources";
+        if (fs::is_directory(beside, ec)) return fs::weakly_canonical(beside, ec).string();
+    }
+#ifdef BM_RESOURCES_DIR
+    return BM_RESOURCES_DIR;
+#else
+    return "Resources";
+#endif
+}
+
+int runGame(const RunnerOptions& options, std::ostream& err) {
+    eng::setLogToStderr(!options.quiet);
+
+    Script script;
+    const bool hasScript = !options.scriptPath.empty();
+    if (std::string error; hasScript && !loadScript(options.scriptPath, script, error)) {
+        err << "brindlemarsh: " << error << '\n';
+        return 2;
+    }
+
+    std::error_code ec;
+    std::vector<std::string> roots;
+    for (const auto& dir : options.resourceDirs) {
+        if (!fs::is_directory(dir, ec)) {
+            err << "brindlemarsh: --resources " << dir << ": no such directory\n";
+            return 2;
+        }
+        roots.push_back(fs::absolute(dir, ec).string());
+    }
+    const std::string shipped = shippedResourcesDir();
+    if (!fs::is_directory(shipped, ec)) eng::log("runner: the shipped resources %s are missing", shipped.c_str());
+    roots.push_back(shipped);
+
+    const std::string dataDir = options.dataDir.empty() ? defaultDataDir() : options.dataDir;
+    fs::create_directories(dataDir, ec);
+    if (!fs::is_directory(dataDir, ec)) {
+        err << "brindlemarsh: cannot create the data directory " << dataDir << '\n';
+        return 1;
+    }
+    const std::string writable = fs::absolute(dataDir, ec).string();
+
+    auto* files = eng::FileUtils::getInstance();
+    files->setResourceRoots(roots);
+    files->setWritablePath(writable);
+    eng::UserDefault::setStorePath((fs::path(writable) / "UserDefault.sqlite").string());
+
+    const std::uint64_t seed =
+        options.seed ? *options.seed
+                     : static_cast<std::uint64_t>(std::chrono::system_clock::now().time_since_epoch().count());
+    eng::sys::seedRandom(seed);
+    if (!options.seed) eng::log("runner: seed %llu", static_cast<unsigned long long>(seed));
+
+    auto* director = eng::Director::getInstance();
+    director->setOpenGLView(eng::GLView::createWithRect(
+        "brindlemarsh", eng::Rect(0, 0, static_cast<float>(options.frameWidth), static_cast<float>(options.frameHeight))));
+
+    if (!options.noJvm) {
+        JvmSettings jvm;
+        jvm.classPath = options.hostClassPath.empty() ? defaultHostJar() : options.hostClassPath;
+        jvm.checkJni = options.checkJni;
+        if (std::string error; !startJvm(jvm, &error)) {
+            err << "brindlemarsh: cannot start the JVM with " << jvm.classPath << ": " << error
+                << " (--no-jvm runs without the host)\n";
+            return 1;
+        }
+    }
+    HostLink host;
+    if (!options.noJvm && !host.usesJvm()) {
+        err << "brindlemarsh: the host stand-in's classes are not on the class path\n";
+        return 1;
+    }
+    if (std::string error; !host.configure(options.hostLog, options.hostAnswers, error)) {
+        err << "brindlemarsh: " << error << '\n';
+        return 1;
+    }
+    host.setFrame(0);
+
+    if (game_app_init) game_app_init(eng::getEnv());
+    if (eng::Application* app = eng::Application::getInstance()) {
+        if (!app->applicationDidFinishLaunching()) eng::log("runner: the launch handler reported failure");
+    } else {
+        eng::log("runner: no game in this program; running an empty scene");
+    }
+    if (!director->getRunningScene() && !director->getNextScene()) director->runWithScene(eng::Scene::create());
+
+    long limit = kDefaultFrames;
+    if (options.frames) limit = *options.frames;
+    else if (script.quitFrame) limit = LONG_MAX;
+    else if (hasScript) limit = std::max(kDefaultFrames, script.lastFrame() + 1);
+
+    std::size_t next = 0;
+    for (long frame = 0; frame < limit; ++frame) {
+        host.setFrame(frame);
+        bool quit = false;
+        for (; next < script.events.size() && script.events[next].frame == frame; ++next) {
+            if (!applyEvent(script.events[next], host, options.scriptPath)) {
+                quit = true;
+                break;
+            }
+        }
+        if (quit) break;
+        director->mainLoop(kFrameStep);
+        if (director->isEnded()) break;
+    }
+
+    if (!options.dumpPath.empty()) {
+        if (std::string error; !writeDump(options.dumpPath, error)) {
+            err << "brindlemarsh: " << error << '\n';
+            return 1;
+        }
+    }
+    return 0;
+}
+
+}  // namespace desktop

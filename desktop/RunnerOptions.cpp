@@ -1,0 +1,117 @@
+#include "desktop/RunnerOptions.h"
+
+#include <CLI/CLI.hpp>
+
+#include <charconv>
+#include <cstdlib>
+#include <ostream>
+
+#include "desktop/HostNames.h"
+
+namespace desktop {
+
+int parseFlag(std::string_view text) {
+    if (text == "1" || text == "true") return 1;
+    if (text == "0" || text == "false") return 0;
+    return -1;
+}
+
+bool parseFrameSize(const std::string& text, int& width, int& height) {
+    const auto x = text.find('x');
+    if (x == std::string::npos) return false;
+    auto side = [](std::string_view s, int& v) {
+        const auto* end = s.data() + s.size();
+        auto [p, ec] = std::from_chars(s.data(), end, v);
+        return ec == std::errc{} && p == end && !s.empty() && s.front() != '-' && v >= 1 && v <= 16384;
+    };
+    int w = 0, h = 0;
+    const std::string_view all(text);
+    if (!side(all.substr(0, x), w) || !side(all.substr(x + 1), h)) return false;
+    width = w;
+    height = h;
+    return true;
+}
+
+std::string checkHostAnswer(const std::string& entry) {
+    const auto eq = entry.find('=');
+    if (eq == std::string::npos || eq == 0) return "host answer '" + entry + "' is not NAME=VALUE";
+    const std::string name = entry.substr(0, eq);
+    const std::string value = entry.substr(eq + 1);
+    const HostAnswerName* answer = findHostAnswer(name);
+    if (!answer) {
+        std::string known;
+        for (const auto& a : kHostAnswers) known += (known.empty() ? "" : ", ") + std::string(a.method);
+        return "no host method answers '" + name + "' (known: " + known + ")";
+    }
+    if (answer->kind == AnswerKind::Boolean && parseFlag(value) < 0)
+        return "host answer " + name + " needs true or false, not '" + value + "'";
+    return {};
+}
+
+std::string defaultDataDir() {
+    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) return std::string(xdg) + "/brindlemarsh";
+    if (const char* home = std::getenv("HOME"); home && *home) return std::string(home) + "/.local/share/brindlemarsh";
+    return "brindlemarsh-data";
+}
+
+std::optional<int> parseRunnerOptions(int argc, const char* const* argv, RunnerOptions& options, std::ostream& out,
+                                      std::ostream& err) {
+    CLI::App app{"Runs the game headless at a fixed 1/60 s frame step, fed by an optional script."};
+    app.footer(
+        "Script lines (FRAME = the frame before whose update the line takes effect; # comments):\n"
+        "  FRAME down|move|up|cancel X Y [ID]   a touch at design points, origin bottom-left\n"
+        "  FRAME background | foreground        the application's lifecycle handlers\n"
+        "  FRAME host METHOD [ARG]              a host callback from a host thread, e.g. videoAdCompleted 1\n"
+        "  FRAME quit                           stop before that frame's update");
+
+    long frames = 0;
+    auto* framesOpt = app.add_option("--frames", frames, "Frames to run (default: until the script's quit, else 600)")
+                          ->check(CLI::NonNegativeNumber)
+                          ->type_name("N");
+    std::string frameSize = "640x960";
+    app.add_option("--frame-size", frameSize, "Frame size in pixels")->type_name("WxH")->capture_default_str();
+    app.add_option("--resources", options.resourceDirs,
+                   "A resource root (repeatable; the first that has a file wins, the shipped Resources/ last)")
+        ->type_name("DIR")
+        ->allow_extra_args(false);
+    app.add_option("--data-dir", options.dataDir, "The writable directory (default: " + defaultDataDir() + ")")
+        ->type_name("DIR");
+    std::uint64_t seed = 0;
+    auto* seedOpt = app.add_option("--seed", seed, "Seed for every random draw (default: from the clock)")->type_name("N");
+    app.add_option("--host-log", options.hostLog, "Write every call the host receives to FILE, one JSON line each")
+        ->type_name("FILE");
+    app.add_option("--host-answer", options.hostAnswers,
+                   "What a host method answers (repeatable), e.g. isEnableShowVideoAdStir=true")
+        ->type_name("NAME=VALUE")
+        ->allow_extra_args(false);
+    app.add_flag("--no-jvm", options.noJvm, "Run without the JVM: every host call takes its fallback");
+    app.add_flag("--check-jni", options.checkJni, "Start the JVM with -Xcheck:jni");
+    app.add_option("--host-classpath", options.hostClassPath, "Class path of the host stand-in (default: the built jar)")
+        ->type_name("PATH");
+    app.add_option("--script", options.scriptPath, "Script of inputs and events")->type_name("FILE");
+    app.add_option("--dump", options.dumpPath, "Write the running scene and the settings to FILE as JSON at exit")
+        ->type_name("FILE");
+    app.add_flag("--quiet", options.quiet, "No engine log on stderr");
+
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::ParseError& e) {
+        const int code = app.exit(e, out, err);
+        return code;
+    }
+    if (!parseFrameSize(frameSize, options.frameWidth, options.frameHeight)) {
+        err << "brindlemarsh: --frame-size needs WxH with sides 1 to 16384, not '" << frameSize << "'\n";
+        return 2;
+    }
+    for (const auto& entry : options.hostAnswers) {
+        if (const std::string problem = checkHostAnswer(entry); !problem.empty()) {
+            err << "brindlemarsh: --host-answer: " << problem << "\n";
+            return 2;
+        }
+    }
+    if (framesOpt->count() > 0) options.frames = frames;
+    if (seedOpt->count() > 0) options.seed = seed;
+    return std::nullopt;
+}
+
+}  // namespace desktop

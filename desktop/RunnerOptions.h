@@ -1,0 +1,42 @@
+#pragma once
+// The runner's command line.
+#include <cstdint>
+#include <iosfwd>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace desktop {
+
+struct RunnerOptions {
+    std::optional<long> frames;
+    int frameWidth = 640;
+    int frameHeight = 960;
+    std::vector<std::string> resourceDirs;  // searched first to last, before the shipped Resources/
+    std::string dataDir;                    // empty: the per-user default
+    std::optional<std::uint64_t> seed;
+    std::string hostLog;
+    std::vector<std::string> hostAnswers;   // NAME=VALUE, already checked
+    bool noJvm = false;
+    bool checkJni = false;
+    std::string hostClassPath;              // empty: the jar built with the runner
+    std::string scriptPath;
+    std::string dumpPath;
+    bool quiet = false;
+};
+
+// Parses argv into `options`. Returns nullopt to run, or the exit code to leave with (0 after
+// --help, non-zero after a bad option, with its message written to `err`).
+std::optional<int> parseRunnerOptions(int argc, const char* const* argv, RunnerOptions& options, std::ostream& out,
+                                      std::ostream& err);
+
+// "WxH" with both sides in 1..16384.
+bool parseFrameSize(const std::string& text, int& width, int& height);
+
+// An empty string when NAME=VALUE names a host answer and VALUE suits it, else what is wrong.
+std::string checkHostAnswer(const std::string& entry);
+
+// $XDG_DATA_HOME/brindlemarsh, else ~/.local/share/brindlemarsh, else ./brindlemarsh-data.
+std::string defaultDataDir();
+
+}  // namespace desktop
