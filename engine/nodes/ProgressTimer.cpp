@@ -50,8 +50,8 @@ void ProgressTimer::setPercentage(float percentage) { _percentage = std::clamp(p
 Rect ProgressTimer::getBarRect() const {
     float alpha = _percentage / 100.f;
     // Along an axis with change rate 0 the bar is always full; with 1 it grows out of the midpoint.
-    float fx = 1.f - _barChangeRate.x * (1.f - alpha);
-    float fy = 1.f - _barChangeRate.y * (1.f - alpha);
+    float fx = _barChangeRate.x * alpha + (1.f - _barChangeRate.x);
+    float fy = _barChangeRate.y * alpha + (1.f - _barChangeRate.y);
     float w = _contentSize.width * fx, h = _contentSize.height * fy;
     float x = _midpoint.x * (_contentSize.width - w);
     float y = _midpoint.y * (_contentSize.height - h);

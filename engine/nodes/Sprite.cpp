@@ -3,13 +3,17 @@
 #include "engine/base/Log.h"
 #include "engine/nodes/NodeCreate.h"
 #include "engine/resources/SpriteFrame.h"
+#include "engine/resources/SpriteFrameCache.h"
 #include "engine/resources/Texture2D.h"
 
 namespace eng {
 
 namespace {
 
-SpriteFrame* lookUpFrame(const std::string& name);
+SpriteFrame* lookUpFrame(const std::string& name) {
+    if (name.empty()) return nullptr;
+    return SpriteFrameCache::getInstance()->getSpriteFrameByName(name);
+}
 
 }  // namespace
 
@@ -126,11 +130,5 @@ void Sprite::setTexture(Texture2D* texture) {
     _textureRect = Rect(Vec2::ZERO, size);
     setContentSize(size);
 }
-
-namespace {
-
-SpriteFrame* lookUpFrame(const std::string&) { return nullptr; }
-
-}  // namespace
 
 }  // namespace eng
