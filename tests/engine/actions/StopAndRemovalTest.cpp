@@ -1,0 +1,215 @@
+// Stopping, removing and destroying from inside and outside the action pass.
+#include <vector>
+
+#include "ActionsFixture.h"
+
+namespace actions_test {
+namespace {
+
+using namespace eng;
+
+TEST_F(ActionsTest, StopAllActionsMidSequenceCancelsEveryLaterStep) {
+    std::vector<int> fired;
+    node->runAction(Sequence::create(DelayTime::create(0.1f), mark(fired), DelayTime::create(0.1f), mark(fired)));
+    node->runAction(Sequence::create(DelayTime::create(0.3f), mark(fired)));
+    step(8);
+    node->stopAllActions();
+    step(30);
+    EXPECT_EQ(fired, std::vector<int>{6});
+    EXPECT_EQ(node->getNumberOfRunningActions(), 0u);
+}
+
+TEST_F(ActionsTest, StoppingOneNodeLeavesOthersRunning) {
+    Node* other = addNode();
+    std::vector<int> mine, theirs;
+    node->runAction(Sequence::create(DelayTime::create(0.1f), mark(mine)));
+    other->runAction(Sequence::create(DelayTime::create(0.1f), mark(theirs)));
+    step(2);
+    node->stopAllActions();
+    step(10);
+    EXPECT_TRUE(mine.empty());
+    EXPECT_EQ(theirs, std::vector<int>{6});
+}
+
+TEST_F(ActionsTest, CallbackThatStopsItsNodeEndsTheSequenceThere) {
+    std::vector<int> fired;
+    std::vector<int> beside;
+    node->runAction(Sequence::create(DelayTime::create(0.1f), CallFunc::create([&] {
+                                         fired.push_back(frame);
+                                         node->stopAllActions();
+                                     }),
+                                     mark(fired), DelayTime::create(0.1f), mark(fired)));
+    // Added after the sequence, so it would be stepped after it in the same pass.
+    node->runAction(Sequence::create(DelayTime::create(0.1f), mark(beside)));
+    step(30);
+    EXPECT_EQ(fired, std::vector<int>{6});
+    EXPECT_TRUE(beside.empty());
+}
+
+TEST_F(ActionsTest, CallbackThatStopsAndRunsANewSequenceStartsItNextFrame) {
+    // The stroke's after-hit: stop everything, then run a one-step sequence.
+    std::vector<int> later, fresh;
+    node->runAction(Sequence::create(DelayTime::create(0.1f), CallFunc::create([&] {
+                                         node->stopAllActions();
+                                         node->runAction(Sequence::create(mark(fresh)));
+                                     }),
+                                     mark(later)));
+    step(6);
+    EXPECT_TRUE(fresh.empty());
+    step(3);
+    EXPECT_EQ(fresh, std::vector<int>{7});
+    EXPECT_TRUE(later.empty());
+}
+
+TEST_F(ActionsTest, ActionsAddedFromACallbackStartNextFrameOnAnyNode) {
+    // `late` gets its first action after `node`, so it is stepped after it in the pass.
+    Node* late = addNode();
+    std::vector<int> fired;
+    node->runAction(Sequence::create(DelayTime::create(0.05f), CallFunc::create([&] {
+                                         node->runAction(Sequence::create(mark(fired)));
+                                         late->runAction(Sequence::create(mark(fired)));
+                                         late->runAction(MoveTo::create(0.f, Vec2(9, 9)));
+                                     })));
+    step(3);
+    EXPECT_TRUE(fired.empty());
+    EXPECT_EQ(late->getPosition(), Vec2());
+    step(1);
+    EXPECT_EQ(fired, (std::vector<int>{4, 4}));
+    EXPECT_EQ(late->getPosition(), Vec2(9, 9));
+}
+
+TEST_F(ActionsTest, ActionAddedOutsideThePassIsSteppedInTheNextPass) {
+    // A scheduled update runs after the actions of its frame.
+    std::vector<int> fired;
+    node->scheduleOnce([&](float) { node->runAction(Sequence::create(mark(fired))); }, 0.f, "later");
+    step(1);
+    EXPECT_TRUE(fired.empty());
+    step(1);
+    EXPECT_EQ(fired, std::vector<int>{2});
+}
+
+TEST_F(ActionsTest, CallbackThatRemovesItsOwnNodeWithCleanupIsSafe) {
+    bool destroyed = false;
+    Probe* probe = Probe::create(&destroyed);
+    scene->addChild(probe);
+    std::vector<int> fired;
+    probe->runAction(Sequence::create(DelayTime::create(0.05f), CallFunc::create([&] {
+                                          probe->removeFromParentAndCleanup(true);
+                                          fired.push_back(frame);
+                                      }),
+                                      mark(fired)));
+    probe->runAction(Sequence::create(DelayTime::create(0.05f), mark(fired)));
+    step(3);
+    EXPECT_TRUE(destroyed);
+    EXPECT_EQ(fired, std::vector<int>{3});
+    step(5);
+    EXPECT_EQ(fired, std::vector<int>{3});
+}
+
+TEST_F(ActionsTest, RemoveSelfEndsTheSequenceAndFreesTheNode) {
+    bool destroyed = false;
+    Probe* probe = Probe::create(&destroyed);
+    scene->addChild(probe);
+    std::vector<int> fired;
+    probe->runAction(Sequence::create(JumpTo::create(0.05f, Vec2(5, 5), 10.f, 1), RemoveSelf::create(), mark(fired)));
+    step(3);
+    EXPECT_TRUE(destroyed);
+    EXPECT_EQ(scene->getChildrenCount(), 1u);
+    step(3);
+    EXPECT_TRUE(fired.empty());
+}
+
+TEST_F(ActionsTest, CallbackThatDestroysAnotherNodeStopsItsPendingSteps) {
+    bool destroyed = false;
+    Probe* victim = Probe::create(&destroyed);
+    scene->addChild(victim);
+    std::vector<int> fired;
+    node->runAction(Sequence::create(DelayTime::create(0.05f),
+                                     CallFunc::create([&] { victim->removeFromParentAndCleanup(true); })));
+    victim->runAction(Sequence::create(DelayTime::create(0.05f), mark(fired)));
+    step(5);
+    EXPECT_TRUE(destroyed);
+    EXPECT_TRUE(fired.empty());
+}
+
+TEST_F(ActionsTest, CallbackThatResetsItsNodeKeepsTheResetState) {
+    // A fake ball's last call-back resets it: stop, hide, move home. The blink it ran must not
+    // undo the hide afterwards.
+    std::vector<int> fired;
+    node->runAction(Blink::create(1.f, 2));
+    node->runAction(Sequence::create(DelayTime::create(0.1f), CallFunc::create([&] {
+                                         node->stopAllActions();
+                                         node->setVisible(false);
+                                         node->setPosition(Vec2(-1, -1));
+                                     }),
+                                     Place::create(Vec2(7, 7)), mark(fired)));
+    step(30);
+    EXPECT_FALSE(node->isVisible());
+    EXPECT_EQ(node->getPosition(), Vec2(-1, -1));
+    EXPECT_TRUE(fired.empty());
+}
+
+TEST_F(ActionsTest, NodeDestroyedBetweenFramesTakesItsActionsAlong) {
+    bool destroyed = false;
+    Probe* probe = Probe::create(&destroyed);
+    scene->addChild(probe);
+    std::vector<int> fired;
+    probe->runAction(Sequence::create(DelayTime::create(0.1f), mark(fired)));
+    step(2);
+    // Without clean-up: only the destructor removes the actions.
+    probe->removeFromParentAndCleanup(false);
+    ASSERT_TRUE(destroyed);
+    step(10);
+    EXPECT_TRUE(fired.empty());
+}
+
+TEST_F(ActionsTest, StopActionRemovesOnlyThatAction) {
+    std::vector<int> a, b;
+    Action* first = node->runAction(Sequence::create(DelayTime::create(0.1f), mark(a)));
+    node->runAction(Sequence::create(DelayTime::create(0.1f), mark(b)));
+    step(1);
+    node->stopAction(first);
+    step(10);
+    EXPECT_TRUE(a.empty());
+    EXPECT_EQ(b, std::vector<int>{6});
+}
+
+TEST_F(ActionsTest, StoppedBlinkRestoresTheVisibilityItStartedWith) {
+    node->runAction(Blink::create(1.f, 1));
+    step(10);
+    ASSERT_FALSE(node->isVisible());
+    node->stopAllActions();
+    EXPECT_TRUE(node->isVisible());
+}
+
+TEST_F(ActionsTest, BadInputIsLoggedAndIgnored) {
+    manager()->addAction(nullptr, node, false);
+    manager()->addAction(DelayTime::create(1.f), nullptr, false);
+    manager()->removeAction(nullptr);
+    manager()->removeAllActionsFromTarget(nullptr);
+    EXPECT_EQ(Repeat::create(nullptr, 3), nullptr);
+    EXPECT_EQ(RepeatForever::create(nullptr), nullptr);
+    EXPECT_EQ(EaseExponentialIn::create(nullptr), nullptr);
+    EXPECT_EQ(Animate::create(nullptr), nullptr);
+    EXPECT_EQ(CardinalSplineTo::create(1.f, {}, 0.f), nullptr);
+    EXPECT_GE(logs().lines().size(), 9u);
+    std::vector<int> fired;
+    // Nulls inside a list are skipped; a trailing one (a terminator) is fine.
+    node->runAction(Sequence::create(mark(fired), static_cast<FiniteTimeAction*>(nullptr), mark(fired), nullptr));
+    step(1);
+    EXPECT_EQ(fired, (std::vector<int>{1, 1}));
+    EXPECT_TRUE(logs().contains("null action at position 1"));
+}
+
+TEST_F(ActionsTest, TheSameActionTwiceOnOneNodeRunsOnce) {
+    std::vector<int> fired;
+    auto* seq = Sequence::create(mark(fired));
+    node->runAction(seq);
+    node->runAction(seq);
+    step(2);
+    EXPECT_EQ(fired, std::vector<int>{1});
+    EXPECT_TRUE(logs().contains("already running"));
+}
+
+}  // namespace
+}  // namespace actions_test
