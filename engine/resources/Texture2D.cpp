@@ -3,6 +3,12 @@
 #include "engine/director/Director.h"
 
 namespace eng {
+namespace {
+Texture2D::PixelFormat g_defaultFormat = Texture2D::PixelFormat::RGBA8888;
+}
+
+void Texture2D::setDefaultAlphaPixelFormat(PixelFormat format) { g_defaultFormat = format; }
+Texture2D::PixelFormat Texture2D::getDefaultAlphaPixelFormat() { return g_defaultFormat; }
 
 Texture2D* Texture2D::create(const std::string& name, int pixelsWide, int pixelsHigh) {
     return createAutoreleased<Texture2D>(name, pixelsWide, pixelsHigh);
@@ -12,6 +18,7 @@ bool Texture2D::init(const std::string& name, int pixelsWide, int pixelsHigh) {
     _name = name;
     _pixelsWide = pixelsWide < 0 ? 0 : pixelsWide;
     _pixelsHigh = pixelsHigh < 0 ? 0 : pixelsHigh;
+    _pixelFormat = g_defaultFormat;
     return true;
 }
 

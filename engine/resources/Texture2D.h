@@ -9,6 +9,11 @@ namespace eng {
 
 class Texture2D : public Ref {
 public:
+    enum class PixelFormat { RGBA8888, RGBA4444, RGB565, A8 };
+    // The format new textures take; recorded on each texture (nothing is converted headless).
+    static void setDefaultAlphaPixelFormat(PixelFormat format);
+    [[nodiscard]] static PixelFormat getDefaultAlphaPixelFormat();
+
     static Texture2D* create(const std::string& name, int pixelsWide, int pixelsHigh);
     bool init(const std::string& name, int pixelsWide, int pixelsHigh);
     [[nodiscard]] const std::string& getName() const { return _name; }
@@ -16,11 +21,13 @@ public:
     [[nodiscard]] int getPixelsHigh() const { return _pixelsHigh; }
     // Size in points: pixels / content scale.
     [[nodiscard]] Size getContentSize() const;
+    [[nodiscard]] PixelFormat getPixelFormat() const { return _pixelFormat; }
 
 private:
     std::string _name;
     int _pixelsWide = 0;
     int _pixelsHigh = 0;
+    PixelFormat _pixelFormat = PixelFormat::RGBA8888;
 };
 
 }  // namespace eng

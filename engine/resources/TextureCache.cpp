@@ -102,8 +102,8 @@ void TextureCache::addImageAsync(const std::string& file, Callback callback) {
         _schedulers.emplace_back(scheduler);
 
     const std::uint64_t id = _nextId++;
-    _pending[id] = Request{id, key, std::move(callback)};
-    Result job{id, key, {}, scheduler};
+    _pending[id] = Request{id, file, key, std::move(callback)};
+    Result job{id, key, {}, scheduler, Director::getInstance()->getTotalFrames()};
 
     if (key.empty() || _textures.count(key)) {
         // Nothing to read: complete through the queue all the same, so it lands in a later frame.
@@ -143,6 +143,10 @@ void TextureCache::complete(Result result) {
         std::lock_guard lock(_shared->mutex);
         _shared->done.push_back(std::move(result));
     }
+    postDelivery(scheduler);
+}
+
+void TextureCache::postDelivery(Scheduler* scheduler) {
     std::weak_ptr<Shared> weak = _shared;
     scheduler->performFunctionInMainThread([weak] {
         auto shared = weak.lock();
@@ -157,12 +161,25 @@ void TextureCache::complete(Result result) {
 }
 
 void TextureCache::deliver() {
-    std::vector<Result> done;
+    // The frame count moves on at the end of a frame, so a result asked for during this frame
+    // waits for the next one, however early in the frame the queue is run again.
+    const std::uint64_t frame = Director::getInstance()->getTotalFrames();
+    std::vector<Result> ready;
+    Scheduler* retry = nullptr;
     {
         std::lock_guard lock(_shared->mutex);
-        done.swap(_shared->done);
+        std::vector<Result> waiting;
+        for (auto& r : _shared->done) {
+            if (r.requestFrame < frame) ready.push_back(std::move(r));
+            else {
+                retry = r.scheduler;
+                waiting.push_back(std::move(r));
+            }
+        }
+        _shared->done.swap(waiting);
     }
-    for (auto& result : done) {
+    if (retry) postDelivery(retry);
+    for (auto& result : ready) {
         auto it = _pending.find(result.id);
         Callback callback;
         if (it != _pending.end()) {
@@ -187,7 +204,7 @@ void TextureCache::waitForPendingLoads() {
 void TextureCache::unbindImageAsync(const std::string& file) {
     const std::string key = FileUtils::getInstance()->fullPathIfExists(file);
     for (auto& kv : _pending)
-        if (kv.second.key == key || kv.second.key == file) kv.second.callback = nullptr;
+        if (kv.second.file == file || (!key.empty() && kv.second.key == key)) kv.second.callback = nullptr;
 }
 
 void TextureCache::unbindAllImageAsync() {

@@ -33,7 +33,8 @@ public:
     Texture2D* addImage(const std::string& file);
     // The callback runs on the main thread in a later frame, with nullptr when the image cannot
     // be read. An image that is cached already also completes in a later frame, unless
-    // setCachedCompletesImmediately(true), which calls back before the request returns.
+    // setCachedCompletesImmediately(true), which calls back before the request returns. A request
+    // made between frames completes in the second frame after it.
     void addImageAsync(const std::string& file, Callback callback);
     // Drops the callbacks of pending requests for `file` (the load itself still lands in the cache).
     void unbindImageAsync(const std::string& file);
@@ -66,7 +67,8 @@ private:
     ~TextureCache();
     struct Request {
         std::uint64_t id = 0;
-        std::string key;   // full path
+        std::string file;  // as asked
+        std::string key;   // full path, empty when not found
         Callback callback;
     };
     struct Result {
@@ -74,6 +76,7 @@ private:
         std::string key;  // empty: the file was not found
         ImageSize size;
         Scheduler* scheduler = nullptr;
+        std::uint64_t requestFrame = 0;  // the director's frame count when asked
     };
     // Shared with queued main-thread functions, which may outlive the cache.
     struct Shared {
@@ -84,6 +87,7 @@ private:
     void workerLoop();
     void deliver();
     void complete(Result result);
+    void postDelivery(Scheduler* scheduler);
     [[nodiscard]] std::string keyFor(const std::string& file) const;
     Texture2D* insert(const std::string& key, int width, int height);
 
