@@ -63,6 +63,34 @@ TEST_F(StoreTest, UnflushedWritesOfAKilledProcessAreLostButTheStoreStaysSound) {
     EXPECT_FALSE(logs.contains("unreadable"));
 }
 
+// A process killed inside a commit, after part of it already reached the file: the next open must
+// roll the journal back and show the old store whole, not a mix and not a "corrupt" file.
+TEST_F(StoreTest, CommitInterruptedBySigkillIsRolledBackWhole) {
+    runAndKillChild([] {
+        auto* s = UserDefault::getInstance();
+        for (int i = 0; i < 400; ++i) s->setStringForKey(("key" + std::to_string(i)).c_str(), std::string(200, 'o'));
+        s->flush();
+    });
+    const std::string before = readFile(path);
+
+    const std::string file = path;
+    runAndKillChild([file] {
+        sqlite3* db = nullptr;
+        sqlite3_open(file.c_str(), &db);
+        // A one-page cache forces the changed pages into the file before the commit.
+        sqlite3_exec(db, "PRAGMA cache_size=1; BEGIN; UPDATE kv SET value = 'NEW' || value;", nullptr, nullptr,
+                     nullptr);
+    });
+    ASSERT_TRUE(std::filesystem::exists(path + "-journal")) << "no hot journal: the scenario did not happen";
+    ASSERT_NE(readFile(path), before) << "nothing reached the file before the kill";
+
+    LogCapture logs;
+    for (int i = 0; i < 400; ++i)
+        ASSERT_EQ(store().getStringForKey(("key" + std::to_string(i)).c_str()), std::string(200, 'o')) << i;
+    EXPECT_FALSE(logs.contains("unreadable"));
+    EXPECT_EQ(integrity(), "ok");
+}
+
 TEST_F(StoreTest, CrashHookDropsPendingWritesAndRelaunchKeepsFlushedOnes) {
     store().setIntegerForKey("a", 1);
     store().flush();
