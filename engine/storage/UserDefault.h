@@ -7,6 +7,8 @@
 //
 // On disk: one file (default: the writable directory + "UserDefault.sqlite") with the table
 // kv(key TEXT PRIMARY KEY, type TEXT, value TEXT), types "bool", "int", "float", "double", "string".
+// The default location is read when the instance is created, so set the writable path first.
+// Main thread only, like the rest of the engine (calls are serialised, but not ordered).
 #include <cstddef>
 #include <map>
 #include <memory>
