@@ -5,6 +5,7 @@
 #include "engine/resources/SpriteFrame.h"
 #include "engine/resources/SpriteFrameCache.h"
 #include "engine/resources/Texture2D.h"
+#include "engine/resources/TextureCache.h"
 
 namespace eng {
 
@@ -52,7 +53,22 @@ Sprite* Sprite::createWithTexture(Texture2D* texture) {
     return detail::finishCreate(sprite, sprite && sprite->initWithTexture(texture));
 }
 
+Sprite* Sprite::create(const std::string& filename) {
+    auto* sprite = new (std::nothrow) Sprite();
+    return detail::finishCreate(sprite, sprite && sprite->initWithFile(filename));
+}
+
 bool Sprite::init() { return Node::init(); }
+
+bool Sprite::initWithFile(const std::string& filename) {
+    if (!init()) return false;
+    Texture2D* texture = filename.empty() ? nullptr : TextureCache::getInstance()->addImage(filename);
+    if (texture)
+        setTexture(texture);
+    else
+        log("Sprite: no image '%s'; the sprite stays empty", filename.c_str());
+    return true;
+}
 
 bool Sprite::initWithSpriteFrame(SpriteFrame* frame) {
     if (!frame) {
@@ -129,6 +145,15 @@ void Sprite::setTexture(Texture2D* texture) {
     Size size = texture->getContentSize();
     _textureRect = Rect(Vec2::ZERO, size);
     setContentSize(size);
+}
+
+void Sprite::setTexture(const std::string& filename) {
+    Texture2D* texture = filename.empty() ? nullptr : TextureCache::getInstance()->addImage(filename);
+    if (!texture) {
+        log("Sprite: no image '%s'; texture unchanged", filename.c_str());
+        return;
+    }
+    setTexture(texture);
 }
 
 }  // namespace eng

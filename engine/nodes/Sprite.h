@@ -17,12 +17,16 @@ public:
     // nullptr (with a log line) when the cache has no frame of that name.
     static Sprite* createWithSpriteFrameName(const std::string& name);
     static Sprite* createWithTexture(Texture2D* texture);
+    // An image file found through the search paths. A missing or unreadable file logs and gives
+    // an empty sprite of zero size, so callers that do not test the result keep working.
+    static Sprite* create(const std::string& filename);
     ~Sprite() override;
 
     bool init() override;
     virtual bool initWithSpriteFrame(SpriteFrame* frame);
     virtual bool initWithSpriteFrameName(const std::string& name);
     virtual bool initWithTexture(Texture2D* texture);
+    virtual bool initWithFile(const std::string& filename);
 
     // The frame is retained; a missing name leaves the current frame in place.
     virtual void setSpriteFrame(SpriteFrame* frame);
@@ -32,6 +36,8 @@ public:
 
     // Shows the whole texture (retained) and sizes the sprite to it.
     virtual void setTexture(Texture2D* texture);
+    // Loads the image through the texture cache; a missing file leaves the sprite as it was.
+    void setTexture(const std::string& filename);
     [[nodiscard]] Texture2D* getTexture() const { return _texture; }
     // The shown part of the texture, in points.
     [[nodiscard]] const Rect& getTextureRect() const { return _textureRect; }

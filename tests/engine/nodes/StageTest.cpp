@@ -18,7 +18,9 @@
 #include "engine/nodes/Scene.h"
 #include "engine/nodes/Sprite.h"
 #include "engine/resources/SpriteFrame.h"
+#include "engine/resources/FileUtils.h"
 #include "engine/resources/SpriteFrameCache.h"
+#include "engine/resources/TextureCache.h"
 #include "engine/resources/Texture2D.h"
 #include "harness/EngineHarness.h"
 
@@ -83,6 +85,26 @@ TEST_F(Stage, MissingFrameGivesNoSpriteAndOneClearLine) {
     EXPECT_EQ(eng::Sprite::createWithSpriteFrameName("missing_actor.png"), nullptr);
     EXPECT_EQ(harness->logs().count("Sprite: no sprite frame named 'missing_actor.png'"), 1u);
     EXPECT_EQ(eng::Sprite::createWithSpriteFrame(nullptr), nullptr);
+}
+
+TEST_F(Stage, SpriteFromAnImageFileTakesItsSizeInPoints) {
+    const std::string path = eng::FileUtils::getInstance()->fullPathIfExists("main_back.png");
+    ASSERT_FALSE(path.empty());
+    const auto pixels = eng::TextureCache::readPngSize(path);
+    ASSERT_TRUE(pixels.valid);
+
+    eng::Sprite* sprite = eng::Sprite::create("main_back.png");
+    ASSERT_NE(sprite, nullptr);
+    EXPECT_EQ(sprite->getContentSize(), eng::Size(pixels.width / 2.f, pixels.height / 2.f));
+    EXPECT_EQ(sprite->getTextureRect().size, sprite->getContentSize());
+
+    harness->logs().clear();
+    eng::Sprite* empty = eng::Sprite::create("no_such_image.png");
+    ASSERT_NE(empty, nullptr);  // an empty fallback, not null
+    EXPECT_EQ(empty->getContentSize(), eng::Size::ZERO);
+    EXPECT_TRUE(harness->logs().contains("no_such_image.png"));
+    sprite->setTexture("no_such_image.png");
+    EXPECT_EQ(sprite->getContentSize(), eng::Size(pixels.width / 2.f, pixels.height / 2.f));
 }
 
 TEST_F(Stage, BarProgressTimerSizesFromItsSpriteAndClampsThePercentage) {
