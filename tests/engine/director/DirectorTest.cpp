@@ -1,0 +1,339 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "engine/actions/ActionInstant.h"
+#include "engine/actions/ActionInterval.h"
+#include "engine/director/Director.h"
+#include "engine/director/Transition.h"
+#include "engine/events/EventDispatcher.h"
+#include "engine/events/EventListener.h"
+#include "engine/nodes/Scene.h"
+#include "engine/scheduler/Scheduler.h"
+#include "harness/EngineHarness.h"
+
+namespace eng {
+namespace {
+
+using Calls = std::vector<std::string>;
+
+// A scene that records its hooks, its per-frame ticks and its destruction, stamped with the
+// frame number the fixture keeps.
+class HookScene : public Scene {
+public:
+    static HookScene* create(std::string name, Calls* calls, const int* frame) {
+        auto* s = new HookScene();
+        s->_name = std::move(name);
+        s->_calls = calls;
+        s->_frame = frame;
+        s->init();
+        s->autorelease();
+        return s;
+    }
+    ~HookScene() override { note("destroyed"); }
+    void onEnter() override {
+        Scene::onEnter();
+        note("enter");
+        schedule([this](float) { ++ticks; }, "tick");
+    }
+    void onEnterTransitionDidFinish() override {
+        Scene::onEnterTransitionDidFinish();
+        note("enterDone");
+    }
+    void onExitTransitionDidStart() override {
+        Scene::onExitTransitionDidStart();
+        note("exitStart");
+    }
+    void onExit() override {
+        note("exit");
+        Scene::onExit();
+    }
+    int ticks = 0;
+
+private:
+    void note(const std::string& what) {
+        _calls->push_back(std::to_string(*_frame) + " " + _name + ":" + what);
+    }
+    std::string _name;
+    Calls* _calls = nullptr;
+    const int* _frame = nullptr;
+};
+
+class DirectorTest : public ::testing::Test {
+protected:
+    HookScene* makeScene(const std::string& name) { return HookScene::create(name, &calls, &frame); }
+    void step(int n = 1) {
+        for (int i = 0; i < n; ++i) {
+            ++frame;
+            h.step();
+        }
+    }
+    Director* director() const { return h.director(); }
+
+    Calls calls;
+    int frame = 0;
+    test::EngineHarness h;
+};
+
+TEST_F(DirectorTest, FirstSceneEntersAtOnce) {
+    HookScene* a = makeScene("A");
+    director()->runWithScene(a);
+    EXPECT_EQ(director()->getRunningScene(), a);
+    EXPECT_TRUE(a->isRunning());
+    EXPECT_EQ(calls, (Calls{"0 A:enter", "0 A:enterDone"}));
+}
+
+TEST_F(DirectorTest, ReplaceTakesEffectAtTheStartOfTheNextFrame) {
+    HookScene* a = makeScene("A");
+    director()->runWithScene(a);
+    step();
+    HookScene* b = makeScene("B");
+    director()->replaceScene(b);
+    EXPECT_EQ(director()->getRunningScene(), a);
+    EXPECT_TRUE(a->isRunning());
+    EXPECT_EQ(director()->getNextScene(), b);
+    calls.clear();
+    step();
+    EXPECT_EQ(director()->getRunningScene(), b);
+    EXPECT_EQ(calls, (Calls{"2 A:exitStart", "2 A:exit", "2 A:destroyed", "2 B:enter", "2 B:enterDone"}));
+    EXPECT_EQ(b->ticks, 1);  // the new scene's first frame is the frame of the switch
+}
+
+TEST_F(DirectorTest, LastReplaceBeforeTheFrameWins) {
+    director()->runWithScene(makeScene("A"));
+    director()->replaceScene(makeScene("B"));
+    HookScene* c = makeScene("C");
+    director()->replaceScene(c);
+    calls.clear();
+    step();
+    EXPECT_EQ(director()->getRunningScene(), c);
+    // Scenes made this frame die when the frame's autorelease pool drains.
+    EXPECT_EQ(calls, (Calls{"1 A:exitStart", "1 A:exit", "1 C:enter", "1 C:enterDone", "1 A:destroyed",
+                            "1 B:destroyed"}));
+}
+
+// Fade of 0.8 s at 1/60 s frames, requested in frame 0: the transition runs from frame 1; the
+// outgoing scene ticks through frame 24 (0.4 s), then leaves and the incoming scene enters; it
+// ticks from frame 25 and becomes the running scene at the end of frame 48.
+TEST_F(DirectorTest, FadeKeepsTheOldSceneRunningUntilTheSwitchThenEntersTheNewOne) {
+    HookScene* a = makeScene("A");
+    director()->runWithScene(a);
+    HookScene* b = makeScene("B");
+    auto* fade = TransitionFade::create(0.8f, b);
+    ASSERT_NE(fade, nullptr);
+    director()->replaceScene(fade);
+    calls.clear();
+
+    step();
+    EXPECT_EQ(director()->getRunningScene(), fade);
+    EXPECT_TRUE(director()->isTransitionRunning());
+    step(22);
+    EXPECT_TRUE(a->isRunning());
+    EXPECT_EQ(a->ticks, 23);
+    EXPECT_FALSE(b->isRunning());
+    step();  // frame 24: the midpoint
+    EXPECT_EQ(fade->getFadeOpacity(), 255);
+    EXPECT_TRUE(b->isRunning());
+    step(23);
+    EXPECT_EQ(director()->getRunningScene(), fade);
+    step();  // frame 48
+    EXPECT_EQ(director()->getRunningScene(), b);
+    EXPECT_FALSE(director()->isTransitionRunning());
+    EXPECT_EQ(b->ticks, 24);
+    EXPECT_EQ(calls, (Calls{"1 A:exitStart", "24 A:exit", "24 A:destroyed", "24 B:enter", "48 B:enterDone"}));
+}
+
+TEST_F(DirectorTest, FadeOpacityRisesToTheMidpointAndFallsBack) {
+    director()->runWithScene(makeScene("A"));
+    auto* fade = TransitionFade::create(0.8f, makeScene("B"), Color3B::WHITE);
+    RefPtr<TransitionFade> keep(fade);
+    director()->replaceScene(fade);
+    std::vector<int> opacity;
+    for (int i = 0; i < 4; ++i) {
+        step(12);
+        opacity.push_back(fade->getFadeOpacity());
+    }
+    EXPECT_EQ(opacity, (std::vector<int>{128, 255, 128, 0}));
+    EXPECT_EQ(fade->getFadeColor(), Color3B::WHITE);
+}
+
+TEST_F(DirectorTest, TouchesAreHeldBackDuringAFade) {
+    HookScene* a = makeScene("A");
+    director()->runWithScene(a);
+    HookScene* b = makeScene("B");
+    int touches = 0;
+    for (Scene* s : {static_cast<Scene*>(a), static_cast<Scene*>(b)}) {
+        Node* n = Node::create();
+        s->addChild(n);
+        auto* l = EventListenerTouchOneByOne::create();
+        l->onTouchBegan = [&](Touch*, Event*) { ++touches; return true; };
+        director()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(l, n);
+    }
+    director()->replaceScene(TransitionFade::create(0.3f, b));
+    h.tap({1.f, 1.f});  // before the frame: A is still the running scene
+    EXPECT_EQ(touches, 1);
+    for (int i = 0; i < 18; ++i) {
+        step();
+        h.tap({1.f, 1.f}, i + 1);
+    }
+    EXPECT_EQ(director()->getRunningScene(), b);
+    EXPECT_EQ(touches, 2);  // only the tap after the last frame
+}
+
+TEST_F(DirectorTest, PlainReplaceDuringAFadeEndsTheFadeAndItsScenes) {
+    director()->runWithScene(makeScene("A"));
+    director()->replaceScene(TransitionFade::create(0.8f, makeScene("B")));
+    step(10);
+    HookScene* c = makeScene("C");
+    director()->replaceScene(c);
+    calls.clear();
+    step();
+    EXPECT_EQ(director()->getRunningScene(), c);
+    EXPECT_EQ(calls, (Calls{"11 A:exit", "11 A:destroyed", "11 B:destroyed", "11 C:enter", "11 C:enterDone"}));
+}
+
+TEST_F(DirectorTest, FadeDuringAFadeFinishesTheFirstAndFadesItsScene) {
+    director()->runWithScene(makeScene("A"));
+    director()->replaceScene(TransitionFade::create(0.8f, makeScene("B")));
+    step(30);  // B entered at 24
+    HookScene* c = makeScene("C");
+    director()->replaceScene(TransitionFade::create(0.2f, c));
+    calls.clear();
+    step(12);
+    EXPECT_EQ(director()->getRunningScene(), c);
+    EXPECT_EQ(calls, (Calls{"31 B:enterDone", "31 B:exitStart", "36 B:exit", "36 B:destroyed", "36 C:enter",
+                            "42 C:enterDone"}));
+}
+
+TEST_F(DirectorTest, PauseFreezesSchedulerAndActionsButNotTouches) {
+    HookScene* a = makeScene("A");
+    director()->runWithScene(a);
+    Node* mover = Node::create();
+    a->addChild(mover);
+    mover->runAction(MoveBy::create(1.f, Vec2(60.f, 0.f)));
+    int touches = 0;
+    auto* l = EventListenerTouchOneByOne::create();
+    l->onTouchBegan = [&](Touch*, Event*) { ++touches; return true; };
+    director()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(l, mover);
+    step(10);
+    const int ticks = a->ticks;
+    const float x = mover->getPositionX();
+    director()->pause();
+    step(10);
+    h.tap({1.f, 1.f});
+    EXPECT_EQ(a->ticks, ticks);
+    EXPECT_EQ(mover->getPositionX(), x);
+    EXPECT_EQ(touches, 1);
+    director()->resume();
+    step();
+    EXPECT_EQ(a->ticks, ticks + 1);
+    EXPECT_EQ(mover->getPositionX(), x);  // the first frame after a resume counts 0 s
+    step();
+    EXPECT_GT(mover->getPositionX(), x);
+}
+
+TEST_F(DirectorTest, FirstDeltaAfterResumeOrRestartIsZero) {
+    director()->runWithScene(makeScene("A"));
+    std::vector<float> dts;
+    int target = 0;
+    director()->getScheduler()->scheduleUpdate([&](float dt) { dts.push_back(dt); }, &target, 0, false);
+    step();
+    director()->pause();
+    step();
+    director()->resume();
+    step(2);
+    director()->stopAnimation();
+    step(3);  // no-ops
+    director()->startAnimation();
+    step(2);
+    const float f = 1.f / 60.f;
+    EXPECT_EQ(dts, (std::vector<float>{f, 0.f, f, 0.f, f}));
+}
+
+TEST_F(DirectorTest, StoppedFrameLoopDoesNothing) {
+    HookScene* a = makeScene("A");
+    director()->runWithScene(a);
+    step(2);
+    director()->stopAnimation();
+    EXPECT_FALSE(director()->isAnimating());
+    director()->replaceScene(makeScene("B"));
+    step(5);
+    EXPECT_EQ(director()->getTotalFrames(), 2u);
+    EXPECT_EQ(a->ticks, 2);
+    EXPECT_EQ(director()->getRunningScene(), a);
+    director()->startAnimation();
+    step();
+    EXPECT_NE(director()->getRunningScene(), a);
+}
+
+TEST_F(DirectorTest, FramesAndTimeAreCounted) {
+    director()->runWithScene(makeScene("A"));
+    step(30);
+    EXPECT_EQ(director()->getTotalFrames(), 30u);
+    EXPECT_NEAR(director()->getTotalTime(), 0.5, 1e-5);
+    EXPECT_FLOAT_EQ(director()->getDeltaTime(), 1.f / 60.f);
+}
+
+TEST_F(DirectorTest, FunctionQueuedFromAnotherThreadMaySwitchScenesThatFrame) {
+    director()->runWithScene(makeScene("A"));
+    HookScene* b = makeScene("B");
+    RefPtr<HookScene> keep(b);
+    std::thread([&] { director()->getScheduler()->performFunctionInMainThread([&] { director()->replaceScene(b); }); })
+        .join();
+    step();
+    EXPECT_EQ(director()->getRunningScene(), b);
+}
+
+TEST_F(DirectorTest, SequenceCallbackFiresOnceItsDelayHasRun) {
+    HookScene* a = makeScene("A");
+    director()->runWithScene(a);
+    int firedAt = -1;
+    a->runAction(Sequence::create(DelayTime::create(0.1f), CallFunc::create([&] { firedAt = frame; })));
+    step(10);
+    EXPECT_GE(firedAt, 6);
+    EXPECT_LE(firedAt, 7);
+}
+
+TEST_F(DirectorTest, EndReleasesTheRunningSceneAtTheNextFrame) {
+    director()->runWithScene(makeScene("A"));
+    step();
+    director()->end();
+    EXPECT_NE(director()->getRunningScene(), nullptr);
+    calls.clear();
+    step();
+    EXPECT_EQ(director()->getRunningScene(), nullptr);
+    EXPECT_EQ(calls, (Calls{"2 A:exitStart", "2 A:exit", "2 A:destroyed"}));
+    step(3);
+    EXPECT_EQ(director()->getTotalFrames(), 1u);
+}
+
+TEST_F(DirectorTest, DestroyInstanceReleasesScenesAndAFreshDirectorStartsEmpty) {
+    HookScene* a = makeScene("A");
+    director()->runWithScene(a);
+    director()->replaceScene(makeScene("B"));
+    Director::destroyInstance();
+    EXPECT_EQ(calls, (Calls{"0 A:enter", "0 A:enterDone", "0 A:exitStart", "0 A:exit", "0 A:destroyed",
+                            "0 B:destroyed"}));
+    Director* fresh = Director::getInstance();
+    EXPECT_EQ(fresh->getRunningScene(), nullptr);
+    EXPECT_EQ(fresh->getTotalFrames(), 0u);
+    EXPECT_FALSE(fresh->isPaused());
+}
+
+TEST_F(DirectorTest, BadScenesAreLoggedAndIgnored) {
+    HookScene* a = makeScene("A");
+    director()->runWithScene(nullptr);
+    director()->runWithScene(a);
+    director()->replaceScene(nullptr);
+    director()->replaceScene(a);
+    EXPECT_EQ(TransitionFade::create(0.8f, nullptr), nullptr);
+    step();
+    EXPECT_EQ(director()->getRunningScene(), a);
+    EXPECT_EQ(h.logs().count("Director:"), 3u);
+    EXPECT_EQ(h.logs().count("TransitionScene:"), 1u);
+}
+
+}  // namespace
+}  // namespace eng
