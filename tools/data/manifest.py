@@ -44,7 +44,7 @@ ZONES = [(280, 60), (180, 40), (80, 20)]
 PLAYER = (120, 160)
 OPPONENT = (100, 110)
 BALL = (20, 20)
-BACKGROUND = (320, 480)
+BACKGROUND = (320, 568)  # covers the tallest supported view (568)
 
 
 def frames(pattern, first, last, w, h, role):
@@ -134,7 +134,7 @@ SHEETS["main_gameimage2"] = (
        for g in range(1, 11) for l in range(1, 6)]
     + [("main_best.png", 120, 30, "text"),
        ("main_btn_pause.png", 40, 40, "button"),
-       ("tap_to_start_1.png", 320, 480, "overlay"),
+       ("tap_to_start_1.png", *BACKGROUND, "overlay"),
        ("tap_to_start_2.png", 200, 40, "text"),
        ("main_result_win.png", 280, 100, "text"),
        ("main_result_lose.png", 280, 100, "text"),
@@ -157,7 +157,7 @@ SHEETS["main_gameimage3"] = (
     + [("loading_rogo.png", 160, 60, "text"),
        ("loading_start.png", 160, 50, "button")]
     # The title's flash needs these while no boss sheet is loaded.
-    + frames("cut_in_back_1_%d.png", 1, 2, 320, 480, "effect")
+    + frames("cut_in_back_1_%d.png", 1, 2, *BACKGROUND, "effect")
     # The stage map's item tutorial uses these; the match tutorials share them.
     + [("main_tutorial_back_2.png", 300, 150, "panel"),
        ("main_tutorial_text_7.png", 280, 100, "text"),
@@ -174,14 +174,14 @@ SHEETS["main_gameimage3"] = (
        ("chanse_box_2.png", 60, 60, "icon")]
     + frames("chanse_box_flash_%d.png", 1, 3, 60, 60, "effect"))
 SHEETS["animation_gameimage"] = (
-    [("opening_background.png", 320, 480, "background")]
+    [("opening_background.png", *BACKGROUND, "background")]
     + frames("opening_enemy_%d.png", 1, 8, 320, 200, "portrait")
     + frames("opening_enemy_%d.png", 9, 10, 320, 160, "portrait")
     + [("opening_enemy_10_flash.png", 320, 160, "effect")])
 
 # --- screen sheets ----------------------------------------------------------------------------
 SHEETS["title_gameimage"] = [
-    ("title_back_3.png", 320, 480, "background"),
+    ("title_back_3.png", *BACKGROUND, "background"),
     ("title_title.png", 280, 100, "text"),
     ("title_btn_worldranking.png", 60, 60, "button"),
     ("title_btn_sound_on.png", 60, 60, "button"),
@@ -192,7 +192,7 @@ SHEETS["title_gameimage"] = [
     ("title_new.png", 40, 20, "text"),
 ]
 SHEETS["ending_gameimage"] = (
-    [("ending_back.png", 320, 480, "background"),
+    [("ending_back.png", *BACKGROUND, "background"),
      ("ending_btn_map.png", 60, 60, "button"),
      ("ending_btn_twitter.png", 60, 60, "button"),
      ("ending_btn_titleback.png", 60, 60, "button"),
