@@ -1,0 +1,245 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "ResourceTestSupport.h"
+
+namespace eng::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Two roots, each with the search paths "data" and "images" below it, holding files named after
+// where they sit so that the winner of a look-up is plain to see.
+class FileLookup : public ResourceTest {
+protected:
+    void SetUp() override {
+        ResourceTest::SetUp();
+        a = root / "a";
+        b = root / "b";
+        for (const char* f : {"images/both.png", "data/both.png", "self.txt", "data/self.txt", "images/order.txt",
+                              "data/order.txt", "rootwins.txt", "data/maps/stage_1.plist"})
+            writeFile(a / f, std::string("a/") + f);
+        for (const char* f : {"images/both.png", "data/only_b.txt", "data/rootwins.txt", "fonts/only_fonts.fnt"})
+            writeFile(b / f, std::string("b/") + f);
+        writeFile(root / "outside.txt", "outside");
+        files->setResourceRoots({a.string(), b.string()});
+        files->setSearchPaths({"data", "images"});
+    }
+    [[nodiscard]] std::string winner(const std::string& name) const {
+        return files->getStringFromFile(name);
+    }
+
+    FileUtils* files = FileUtils::getInstance();
+    fs::path a, b;
+};
+
+struct Lookup {
+    const char* name;
+    const char* expected;  // contents of the file that wins
+};
+
+class FileLookupOrder : public FileLookup, public ::testing::WithParamInterface<Lookup> {};
+
+TEST_P(FileLookupOrder, FirstRootThenSearchPathsThenTheRootItself) {
+    EXPECT_EQ(winner(GetParam().name), GetParam().expected);
+    EXPECT_EQ(files->fullPathForFilename(GetParam().name), (root / GetParam().expected).string());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, FileLookupOrder,
+    ::testing::Values(Lookup{"both.png", "a/data/both.png"},           // search paths in order
+                      Lookup{"order.txt", "a/data/order.txt"},
+                      Lookup{"self.txt", "a/data/self.txt"},           // the root itself comes last
+                      Lookup{"rootwins.txt", "a/rootwins.txt"},        // an earlier root wins outright
+                      Lookup{"only_b.txt", "b/data/only_b.txt"},       // later roots are searched
+                      Lookup{"maps/stage_1.plist", "a/data/maps/stage_1.plist"},  // sub-folders
+                      Lookup{"images/order.txt", "a/images/order.txt"},           // path below the root
+                      Lookup{"data/../images/order.txt", "a/images/order.txt"}),  // ".." that stays inside
+    [](const auto& info) { return "Case" + std::to_string(info.index); });
+
+TEST_F(FileLookup, ReplacingSearchPathsChangesTheOrderAndDropsOldPaths) {
+    files->setSearchPaths({"images"});
+    EXPECT_EQ(winner("order.txt"), "a/images/order.txt");
+    EXPECT_EQ(winner("both.png"), "a/images/both.png");
+    EXPECT_TRUE(files->fullPathIfExists("only_b.txt").empty());
+
+    files->addSearchPath("data");
+    EXPECT_EQ(winner("order.txt"), "a/images/order.txt");  // appended: searched after "images"
+    EXPECT_EQ(winner("only_b.txt"), "b/data/only_b.txt");
+
+    files->addSearchPath("fonts", true);
+    EXPECT_EQ(files->getSearchPaths(), (std::vector<std::string>{"fonts", "images", "data"}));
+    EXPECT_TRUE(files->isFileExist("only_fonts.fnt"));
+}
+
+TEST_F(FileLookup, AddedRootIsSearchedAfterTheOthers) {
+    const fs::path c = root / "c";
+    writeFile(c / "data/both.png", "c");
+    writeFile(c / "data/only_c.txt", "c");
+    files->addResourceRoot(c.string());
+
+    EXPECT_EQ(winner("both.png"), "a/data/both.png");
+    EXPECT_EQ(winner("only_c.txt"), "c");
+}
+
+TEST_F(FileLookup, AbsoluteNamesAreUsedAsTheyAre) {
+    const std::string outside = (root / "outside.txt").string();
+    EXPECT_EQ(files->fullPathForFilename(outside), outside);
+    EXPECT_EQ(files->getStringFromFile(outside), "outside");
+
+    EXPECT_EQ(files->fullPathForFilename((root / "missing.txt").string()), "");
+    EXPECT_TRUE(logs().contains("missing.txt"));
+}
+
+TEST_F(FileLookup, MissingNameGivesEmptyPathAndOneLogLine) {
+    EXPECT_EQ(files->fullPathForFilename("nowhere.png"), "");
+    EXPECT_EQ(files->fullPathForFilename("nowhere.png"), "");
+    EXPECT_EQ(logs().count("'nowhere.png' not found"), 1u);
+}
+
+TEST_F(FileLookup, ExistenceTestsDoNotLog) {
+    EXPECT_TRUE(files->isFileExist("both.png"));
+    EXPECT_FALSE(files->isFileExist("nowhere.png"));
+    EXPECT_FALSE(files->isFileExist("data"));  // a folder is not a file
+    EXPECT_TRUE(files->fullPathIfExists("nowhere.png").empty());
+    EXPECT_FALSE(logs().contains("FileUtils"));
+}
+
+class ClimbingNames : public FileLookup, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(ClimbingNames, AreRejectedWithALogLine) {
+    EXPECT_EQ(files->fullPathForFilename(GetParam()), "");
+    EXPECT_FALSE(files->isFileExist(GetParam()));
+    EXPECT_EQ(files->getStringFromFile(GetParam()), "");
+    EXPECT_TRUE(logs().contains("climbs out"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, ClimbingNames,
+                         ::testing::Values("../outside.txt", "images/../../outside.txt", "../a/data/both.png",
+                                           "data/../../../outside.txt"),
+                         [](const auto& info) { return "Case" + std::to_string(info.index); });
+
+TEST_F(FileLookup, ClimbingSearchPathCannotReachOutsideEither) {
+    files->setSearchPaths({"../"});
+    EXPECT_TRUE(files->fullPathIfExists("outside.txt").empty());
+}
+
+TEST_F(FileLookup, WithoutRootsTheWorkingDirectoryIsSearched) {
+    FileUtils::destroyInstance();
+    files = FileUtils::getInstance();
+    const fs::path before = fs::current_path();
+    fs::current_path(a);
+    files->setSearchPaths({"data"});
+    const std::string found = files->fullPathForFilename("both.png");
+    fs::current_path(before);
+    EXPECT_EQ(found, (a / "data/both.png").string());
+}
+
+TEST_F(ResourceTest, ReadsTextAndBytesExactly) {
+    const std::string bytes("head\0\xff\r\nline", 12);
+    writeFile(root / "data/bytes.bin", bytes);
+    auto* files = FileUtils::getInstance();
+
+    auto data = files->getDataFromFile("bytes.bin");
+    EXPECT_EQ(std::string(data.begin(), data.end()), bytes);
+    EXPECT_EQ(files->getStringFromFile("bytes.bin"), bytes);
+
+    EXPECT_TRUE(files->getDataFromFile("none.bin").empty());
+    EXPECT_TRUE(files->getStringFromFile("none.txt").empty());
+    EXPECT_TRUE(logs().contains("none.bin"));
+    EXPECT_TRUE(logs().contains("none.txt"));
+}
+
+TEST_F(ResourceTest, UnreadableFileGivesEmptyDataAndALogLine) {
+    if (geteuid() == 0) GTEST_SKIP() << "permissions do not bind root";
+    writeFile(root / "data/locked.txt", "secret");
+    fs::permissions(root / "data/locked.txt", fs::perms::none);
+
+    EXPECT_TRUE(FileUtils::getInstance()->getStringFromFile("locked.txt").empty());
+    EXPECT_TRUE(logs().contains("cannot open"));
+}
+
+// ---- writable path and writing --------------------------------------------------------------------
+
+TEST_F(ResourceTest, WritablePathEndsWithASeparatorAndExists) {
+    auto* files = FileUtils::getInstance();
+    files->setWritablePath((root / "save").string());
+
+    EXPECT_EQ(files->getWritablePath(), (root / "save").string() + "/");
+    EXPECT_TRUE(fs::is_directory(root / "save"));
+    files->setWritablePath((root / "other/").string());
+    EXPECT_EQ(files->getWritablePath(), (root / "other").string() + "/");
+}
+
+struct DefaultHome {
+    const char* xdg;   // nullptr: unset
+    const char* home;  // below the test root
+    const char* expected;
+};
+
+class DefaultWritablePath : public ResourceTest, public ::testing::WithParamInterface<DefaultHome> {};
+
+TEST_P(DefaultWritablePath, IsAPerUserFolderCreatedOnFirstUse) {
+    const std::string base = root.string();
+    if (GetParam().xdg) setenv("XDG_DATA_HOME", (base + GetParam().xdg).c_str(), 1);
+    else unsetenv("XDG_DATA_HOME");
+    setenv("HOME", (base + GetParam().home).c_str(), 1);
+    FileUtils::destroyInstance();  // forget the harness's writable path
+
+    const std::string path = FileUtils::getInstance()->getWritablePath();
+
+    EXPECT_EQ(path, base + GetParam().expected);
+    EXPECT_TRUE(fs::is_directory(path));
+}
+
+INSTANTIATE_TEST_SUITE_P(Environments, DefaultWritablePath,
+                         ::testing::Values(DefaultHome{"/xdg", "/home", "/xdg/brindlemarsh/"},
+                                           DefaultHome{nullptr, "/home", "/home/.local/share/brindlemarsh/"}),
+                         [](const auto& info) { return info.param.xdg ? std::string("Xdg") : std::string("Home"); });
+
+TEST_F(ResourceTest, WritingReplacesTheFileWholeAndLeavesNoTemporaries) {
+    auto* files = FileUtils::getInstance();
+    files->setWritablePath((root / "w").string());
+
+    ASSERT_TRUE(files->writeStringToFile("first, longer text", "deep/er/save.txt"));
+    ASSERT_TRUE(files->writeStringToFile("second", "deep/er/save.txt"));
+    ASSERT_TRUE(files->writeDataToFile({0x00, 0x01, 0xfe}, (root / "abs.bin").string()));
+
+    EXPECT_EQ(files->getStringFromFile((root / "w/deep/er/save.txt").string()), "second");
+    auto bytes = files->getDataFromFile((root / "abs.bin").string());
+    EXPECT_EQ(bytes, (std::vector<unsigned char>{0x00, 0x01, 0xfe}));
+    std::size_t entries = 0;
+    for ([[maybe_unused]] const auto& e : fs::directory_iterator(root / "w/deep/er")) ++entries;
+    EXPECT_EQ(entries, 1u);
+}
+
+TEST_F(ResourceTest, FailedWriteReportsAndKeepsTheOldFile) {
+    auto* files = FileUtils::getInstance();
+    writeFile(root / "blocker", "a file, not a folder");
+    writeFile(root / "keep/old.txt", "old");
+
+    EXPECT_FALSE(files->writeStringToFile("x", (root / "blocker/inside.txt").string()));
+    EXPECT_FALSE(files->writeStringToFile("x", ""));
+    EXPECT_TRUE(logs().contains("cannot write"));
+
+    if (geteuid() != 0) {
+        fs::permissions(root / "keep", fs::perms::owner_read | fs::perms::owner_exec);
+        EXPECT_FALSE(files->writeStringToFile("new", (root / "keep/old.txt").string()));
+        fs::permissions(root / "keep", fs::perms::owner_all);
+        EXPECT_EQ(files->getStringFromFile((root / "keep/old.txt").string()), "old");
+    }
+}
+
+TEST_F(ResourceTest, ValueMapWrittenToTheWritablePathReadsBack) {
+    auto* files = FileUtils::getInstance();
+    files->setWritablePath((root / "w").string());
+    ValueMap map{{"best", Value(12)}, {"name", Value("x")}};
+
+    ASSERT_TRUE(files->writeValueMapToFile(map, "record.plist"));
+
+    EXPECT_EQ(Value(files->getValueMapFromFile(files->getWritablePath() + "record.plist")), Value(map));
+}
+
+}  // namespace
+}  // namespace eng::test
