@@ -120,13 +120,40 @@ def role_style(role):
     return fill, shape
 
 
+PREFIXES = ("main_", "select_", "title_", "ending_", "chanse_", "opening_", "loading_", "help_", "enemy_",
+            "result_", "tutorial_")
+
+
 def label_for(name):
     base = name[:-4] if name.endswith(".png") else name
-    for prefix in ("main_", "select_", "title_", "ending_", "chanse_", "opening_", "loading_", "help_"):
-        if base.startswith(prefix) and len(base) > len(prefix) + 2:
-            base = base[len(prefix):]
-            break
-    return base
+    stripped = True
+    while stripped:
+        stripped = False
+        for prefix in PREFIXES:
+            if base.startswith(prefix) and len(base) > len(prefix) + 2:
+                base, stripped = base[len(prefix):], True
+    return base.replace("_", " ")
+
+
+def wrap(label, per_line):
+    lines, line = [], ""
+    for word in label.split(" "):
+        while len(word) > per_line:
+            if line:
+                lines.append(line)
+                line = ""
+            lines.append(word[:per_line])
+            word = word[per_line:]
+        if not line:
+            line = word
+        elif len(line) + 1 + len(word) <= per_line:
+            line += " " + word
+        else:
+            lines.append(line)
+            line = word
+    if line:
+        lines.append(line)
+    return lines
 
 
 def draw_frame(canvas, x, y, w, h, name, role):
@@ -145,7 +172,7 @@ def draw_frame(canvas, x, y, w, h, name, role):
     label = label_for(name)
     for scale in (4, 3, 2, 1):
         per_line = max(1, (w - 4) // (4 * scale))
-        lines = [label[i:i + per_line] for i in range(0, len(label), per_line)]
+        lines = wrap(label, per_line)
         if len(lines) * 6 * scale <= h - 4:
             top = y + (h - len(lines) * 6 * scale) // 2 + scale // 2
             for n, line in enumerate(lines):
