@@ -27,13 +27,12 @@ bool Menu::initWithArray(const std::vector<MenuItem*>& items) {
     Size win = Director::getInstance()->getWinSize();
     setContentSize(win);
     setPosition(Vec2(win.width / 2.f, win.height / 2.f));
-    int z = 0;
     for (MenuItem* item : items) {
         if (!item) {
             log("Menu: null item ignored");
             continue;
         }
-        addChild(item, z++);
+        addChild(item, 0);
     }
     setTouchEnabled(true);
     return true;
