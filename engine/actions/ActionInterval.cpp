@@ -358,7 +358,7 @@ void MoveTo::startWithTarget(Node* target) {
 
 void MoveTo::update(float t) {
     if (!_target) return;
-    _target->setPosition(t >= 1.f ? _end : _start + (_end - _start) * t);
+    _target->setPosition(t == 1.f ? _end : _start + (_end - _start) * t);
 }
 
 MoveBy* MoveBy::create(float duration, const Vec2& delta) { return createAutoreleased<MoveBy>(duration, delta); }
@@ -408,7 +408,7 @@ void JumpTo::startWithTarget(Node* target) {
 
 void JumpTo::update(float t) {
     if (!_target) return;
-    _target->setPosition(t >= 1.f ? _end : _start + jumpOffset(_end - _start, _height, _jumps, t));
+    _target->setPosition(t == 1.f ? _end : _start + jumpOffset(_end - _start, _height, _jumps, t));
 }
 
 JumpBy* JumpBy::create(float duration, const Vec2& delta, float height, int jumps) {
@@ -436,7 +436,7 @@ void JumpBy::startWithTarget(Node* target) {
 void JumpBy::update(float t) {
     if (!_target) return;
     _start += _target->getPosition() - _previous;
-    _previous = _start + (t >= 1.f ? _delta : jumpOffset(_delta, _height, _jumps, t));
+    _previous = _start + (t == 1.f ? _delta : jumpOffset(_delta, _height, _jumps, t));
     _target->setPosition(_previous);
 }
 
@@ -460,7 +460,7 @@ void BezierTo::startWithTarget(Node* target) {
 
 void BezierTo::update(float t) {
     if (!_target) return;
-    _target->setPosition(t >= 1.f ? _config.endPosition
+    _target->setPosition(t == 1.f ? _config.endPosition
                                   : cubicBezier(_start, _config.controlPoint_1, _config.controlPoint_2,
                                                 _config.endPosition, t));
 }
@@ -484,7 +484,7 @@ void BezierBy::startWithTarget(Node* target) {
 void BezierBy::update(float t) {
     if (!_target) return;
     _start += _target->getPosition() - _previous;
-    const Vec2 offset = t >= 1.f ? _config.endPosition
+    const Vec2 offset = t == 1.f ? _config.endPosition
                                  : cubicBezier(Vec2::ZERO, _config.controlPoint_1, _config.controlPoint_2,
                                                _config.endPosition, t);
     _previous = _start + offset;
@@ -596,7 +596,7 @@ void ScaleTo::startWithTarget(Node* target) {
 
 void ScaleTo::update(float t) {
     if (!_target) return;
-    if (t >= 1.f) {
+    if (t == 1.f) {
         _target->setScale(_endX, _endY);
         return;
     }
@@ -646,7 +646,7 @@ void RotateTo::startWithTarget(Node* target) {
 
 void RotateTo::update(float t) {
     if (!_target) return;
-    _target->setRotation(t >= 1.f ? _end : _start + _delta * t);
+    _target->setRotation(t == 1.f ? _end : _start + _delta * t);
 }
 
 RotateBy* RotateBy::create(float duration, float degrees) { return createAutoreleased<RotateBy>(duration, degrees); }
@@ -684,7 +684,7 @@ void FadeTo::startWithTarget(Node* target) {
 }
 
 void FadeTo::update(float t) {
-    if (_target) _target->setOpacity(t >= 1.f ? _to : lerpByte(_from, _to, t));
+    if (_target) _target->setOpacity(t == 1.f ? _to : lerpByte(_from, _to, t));
 }
 
 FadeIn* FadeIn::create(float duration) { return createAutoreleased<FadeIn>(duration); }
@@ -717,7 +717,7 @@ void TintTo::startWithTarget(Node* target) {
 
 void TintTo::update(float t) {
     if (!_target) return;
-    if (t >= 1.f) {
+    if (t == 1.f) {
         _target->setColor(_to);
         return;
     }

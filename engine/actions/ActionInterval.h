@@ -1,6 +1,7 @@
 #pragma once
 // Actions that run over time: composites (sequence, spawn, repeats), delays, motions, scale,
-// rotation, opacity, colour and blinking. Absolute ("To") motions land exactly on their target.
+// rotation, opacity, colour and blinking. Absolute ("To") motions land exactly on their target at
+// t = 1; eased progress beyond 1 (back, elastic) extrapolates the path instead.
 // Relative ("By") motions work by increments: each update adds the change since the last one to
 // the node's current position, so concurrent relative moves add up and a position set between
 // steps is kept.
