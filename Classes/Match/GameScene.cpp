@@ -1,0 +1,12 @@
+#include "Match/GameScene.h"
+
+#include "engine/director/Director.h"
+
+GameScene* GameScene::create() { return eng::createAutoreleased<GameScene>(); }
+
+bool GameScene::init() { return eng::Scene::init(); }
+
+void GameScene::pauseGame(bool /*showMenu*/) {
+    isGamePaused = true;
+    eng::Director::getInstance()->pause();
+}

@@ -1,0 +1,24 @@
+#pragma once
+// The match scene: hosts one match layer and decides when a match is running. The lifecycle
+// handlers pause a started, unfinished match when the app goes to the background.
+#include "engine/nodes/Scene.h"
+
+class GameScene : public eng::Scene {
+public:
+    static GameScene* create();
+    GameScene() = default;
+    bool init() override;
+
+    // The player has tapped to start.
+    [[nodiscard]] bool getIsGameStart() const { return isGameStart; }
+    // The match has ended (result taken or left for the title).
+    [[nodiscard]] bool getIsGameOver() const { return isGameOver; }
+    // Puts up the pause overlay and freezes the match; `showMenu` false when the app forced it.
+    virtual void pauseGame(bool showMenu);
+    [[nodiscard]] bool getIsGamePaused() const { return isGamePaused; }
+
+protected:
+    bool isGameStart = false;
+    bool isGameOver = false;
+    bool isGamePaused = false;
+};

@@ -1,0 +1,15 @@
+#pragma once
+// Holds the play timer (seconds of story play) that makes the rewarded-video offer due.
+class DataHelper final {
+public:
+    // Created on first use with the stored "key_total_timer".
+    static DataHelper* getInstance();
+    static void destroyInstance();
+
+    [[nodiscard]] virtual float getTotalTimer() const { return _totalTimer; }
+    virtual void setTotalTimer(float seconds) { _totalTimer = seconds; }
+
+private:
+    DataHelper();
+    float _totalTimer = 0.f;
+};

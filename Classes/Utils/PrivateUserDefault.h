@@ -1,0 +1,97 @@
+#pragma once
+// The game's persistent progress and settings. Every setting lives in the engine's key-value store
+// under "Brindlemarsh_" plus its name; every getter carries the setting's default (a read never
+// writes) and every setter writes and flushes at once, so nothing is cached here.
+#include <string>
+
+class PrivateUserDefault final {
+public:
+    PrivateUserDefault() = delete;
+
+    static std::string getKeyName(const std::string& name);
+    // `format` holds one "%d", replaced by the index.
+    static std::string getKeyName(const std::string& format, int index);
+
+    // Full keys (already prefixed). 64-bit values share the store's 32-bit integer entry: a write
+    // saturates at the 32-bit range, a read is sign-extended.
+    static std::string getValue(const std::string& key, const std::string& defaultValue);
+    static bool getValue(const std::string& key, bool defaultValue);
+    static long long getValue(const std::string& key, long long defaultValue);
+    static int getValue(const std::string& key, int defaultValue);
+    static float getValue(const std::string& key, float defaultValue);
+    static void setValue(const std::string& key, const std::string& value);
+    static void setValue(const std::string& key, bool value);
+    static void setValue(const std::string& key, long long value);
+    static void setValue(const std::string& key, int value);
+    static void setValue(const std::string& key, float value);
+
+    static int getPlayCount();
+    static void setPlayCount(int count);
+    static int getLastViewDateMoreApps();
+    static void setLastViewDateMoreApps(int seconds);
+    static bool getSound();
+    static void setSound(bool on);
+    static long long getCurrentScore();
+    static void setCurrentScore(long long score);
+
+    // Best-score tables, ranks 1 to 3.
+    static long long getNormalBestScore(int rank);
+    static void setNormalBestScore(int rank, long long score);
+    static long long getEndlessBestScore(int rank);
+    static void setEndlessBestScore(int rank, long long score);
+    static long long getPremiumBestScore(int rank);
+    static void setPremiumBestScore(int rank, long long score);
+
+    // Stages 1 to 50: the two stage setters ignore a stage above 50, and the unlocked stage never
+    // goes down.
+    static int getCurrentStage();
+    static void setCurrentStage(int stage);
+    static int getCurrentEndlessStage();
+    static void setCurrentEndlessStage(int stage);
+    static int getUnlockedStage();
+    static void setUnlockedStage(int stage);
+    static int getPreviousStage();
+    static void setPreviousStage(int stage);
+
+    // 4 story, 5 endless, 0 before the first choice.
+    static int getSelectionMode();
+    static void setSelectionMode(int mode);
+    static bool getSaveSlot(int stage);
+    static void setSaveSlot(int stage, bool saved);
+    static bool getIsFirstGame();
+    static void setIsFirstGame(bool first);
+    static bool getIsBossDefeat();
+    static void setIsBossDefeat(bool defeated);
+    // Stage 1 is unlocked from the start.
+    static bool getIsStageUnlock(int stage);
+    static void setIsStageUnlock(int stage, bool unlocked);
+
+    static int getPowerDown();
+    static void setPowerDown(int count);
+    static int getPowerUp();
+    static void setPowerUp(int count);
+    // 0 none, 1 power-down item, 2 power-up item.
+    static int getIsUsingSuperPower();
+    static void setIsUsingSuperPower(int power);
+    static int getDiamond();
+    static void setDiamond(int diamonds);
+
+    static bool getShowAnimation();
+    static void setShowAnimation(bool show);
+    static bool getShowGameClear();
+    static void setShowGameClear(bool show);
+    static bool getShowTutorial();
+    static void setShowTutorial(bool show);
+    static bool getShowEndlessTutorial();
+    static void setShowEndlessTutorial(bool show);
+    static int getCurrentGroup();
+    static void setCurrentGroup(int group);
+    static int getPrevGroup();
+    static void setPrevGroup(int group);
+    static int getTutorialStep();
+    static void setTutorialStep(int step);
+    static int getTutorialEndlessStep();
+    static void setTutorialEndlessStep(int step);
+    static bool getShowMapName();
+    static void setShowMapName(bool show);
+};

@@ -1,0 +1,64 @@
+#pragma once
+// The single front through which the game plays music and effects. It honours the stored
+// off-switches and remembers the effect id of the latest play of each file, so an effect can be
+// stopped by its file name.
+#include <string>
+#include <unordered_map>
+
+class SoundManager {
+public:
+    static SoundManager* getInstance();
+    static void destroyInstance();
+    virtual ~SoundManager() = default;
+
+    bool init();
+
+    // With sound off, plays nothing and returns 0.
+    unsigned int playSound(const char* file, bool loop, float pitch, float pan, float gain);
+    // Stops the latest play of the file.
+    void stopSound(const char* file);
+    void stopSound(int soundId);
+    // Keeps the remembered ids.
+    void stopAllSound();
+    void pauseAllSound();
+    void resumeAllSound();
+    void preLoadSound(const char* file);
+    void setSoundVolume(float volume);
+
+    void preLoadBackgroundMusic(const char* file);
+    void playBackgroundMusic(const char* file);
+    void playBackgroundMusic(const char* file, bool loop);
+    void pauseBackgroundMusic();
+    void resumeBackgroundMusic();
+    void stopBackgroundMusic();
+    [[nodiscard]] bool isBackgroundMusicPlaying() const;
+    void setBackgroundMusicVolume(float volume);
+
+    void pauseAll();
+    void resumeAll();
+    void stopAll();
+
+    void setSoundEnable(bool on);
+    // True when music is playing after the switch.
+    bool setBackgroundMusicEnable(bool on);
+    void setVibrateEnable(bool on);
+    void saveSoundState();
+    void saveBackgroundMusicState();
+    void saveVibrateState();
+    [[nodiscard]] bool isSoundEnable() const { return !soundOff; }
+    [[nodiscard]] bool isBackgroundMusicEnable() const { return !musicOff; }
+    [[nodiscard]] bool isVibrateEnable() const { return !vibrateOff; }
+    void vibrate() {}
+
+    // How many ids are remembered for the file (0 or 1 after any play).
+    [[nodiscard]] std::size_t rememberedIdCount(const std::string& file) const { return effectIds.count(file); }
+
+protected:
+    SoundManager() = default;
+
+private:
+    bool musicOff = false;
+    bool soundOff = false;
+    bool vibrateOff = false;
+    std::unordered_multimap<std::string, int> effectIds;
+};
