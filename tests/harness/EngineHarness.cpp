@@ -4,10 +4,13 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "engine/audio/SimpleAudioEngine.h"
 #include "engine/base/Ref.h"
 #include "engine/director/Director.h"
 #include "engine/director/GLView.h"
 #include "engine/resources/FileUtils.h"
+#include "engine/resources/SpriteFrameCache.h"
+#include "engine/resources/TextureCache.h"
 #include "engine/storage/UserDefault.h"
 
 namespace eng::test {
@@ -36,10 +39,16 @@ EngineHarness::EngineHarness(Size frameSize, bool setUpDesign) {
     }
 }
 
+// Every engine singleton goes, so that the next harness in the process starts clean. The caches go
+// before the director: their pending loads complete through its scheduler.
 EngineHarness::~EngineHarness() {
     AutoreleasePool::getInstance().clear();
+    SpriteFrameCache::destroyInstance();
+    TextureCache::destroyInstance();
     Director::destroyInstance();
+    SimpleAudioEngine::end();
     UserDefault::destroyInstance();
+    FileUtils::destroyInstance();
     AutoreleasePool::getInstance().clear();
     std::error_code ec;
     if (!_writableDir.empty()) std::filesystem::remove_all(_writableDir, ec);
