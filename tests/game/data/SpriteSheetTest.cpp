@@ -126,6 +126,63 @@ TEST(SheetTeardown, SharedFramesSurviveTheMatchLayersAndTheTitle) {
     EXPECT_EQ(missingFrames(titleFrames()).size(), titleFrames().size());
 }
 
+// Frames that take turns on one node (animations, toggles, the chance game's three buttons) share
+// one size: content size and bounding box follow the frame shown, and the rally reads both.
+TEST(SheetFrames, FramesThatTakeTurnsOnOneNodeShareOneSize) {
+    eng::test::EngineHarness engine;
+    using namespace game_data;
+    addSheets(kStartupSheets);
+    addSheets({"title_gameimage.plist", "ending_gameimage.plist"});
+    std::vector<Names> sets;
+    Names player;
+    for (const std::string& f : startupFrames())
+        if (f.rfind("main_player_", 0) == 0 && f != "main_player_shadow.png") player.push_back(f);
+    sets.push_back(player);
+    auto set = [&](std::vector<FrameSet> s) {
+        Names out;
+        expand(s, out);
+        sets.push_back(out);
+    };
+    set({{"main_ball_effect_%d.png", 1, 3}});
+    set({{"main_aura_%d.png", 1, 2}});
+    set({{"main_ef_up_%d.png", 1, 8}, {"main_ef_down_%d.png", 1, 8}});
+    set({{"main_ef_icon_up_%d.png", 1, 5}, {"main_ef_icon_down_%d.png", 1, 5}});
+    set({{"main_result_btn_movie_%d.png", 1, 2}});
+    set({{"chanse_box_1.png"}, {"chanse_box_2.png"}, {"chanse_box_flash_%d.png", 1, 3}});
+    set({{"chanse_btn_left.png"}, {"chanse_btn_center.png"}, {"chanse_btn_right.png"}});
+    set({{"loading_gage_%d.png", 1, 12}});
+    set({{"cut_in_back_1_%d.png", 1, 2}});
+    set({{"title_btn_sound_on.png"}, {"title_btn_sound_off.png"}});
+    set({{"main_select_stage_boss.png"}, {"main_select_stage_normal.png"}, {"main_select_stage_boss_off.png"},
+         {"main_select_stage_normal_off.png"}});
+    Names hpIcons;
+    for (const std::string& f : startupFrames())
+        if (f.rfind("main_enemy_hp_icon_", 0) == 0) hpIcons.push_back(f);
+    sets.push_back(hpIcons);
+
+    for (int stage = 1; stage <= 50; ++stage) {
+        addSheets(withPlist(stageRow(stage)));
+        Names background, opponent;
+        for (const std::string& f : stageFrames(stage)) {
+            if (f.rfind("main_back_", 0) == 0) background.push_back(f);
+            if (f.rfind("main_enemy_", 0) == 0) opponent.push_back(f);
+        }
+        sets.push_back(background);
+        sets.push_back(opponent);
+    }
+
+    for (const Names& names : sets) {
+        ASSERT_FALSE(names.empty());
+        eng::SpriteFrame* first = eng::SpriteFrameCache::getInstance()->getSpriteFrameByName(names.front());
+        ASSERT_NE(first, nullptr) << names.front();
+        for (const std::string& n : names) {
+            eng::SpriteFrame* f = eng::SpriteFrameCache::getInstance()->getSpriteFrameByName(n);
+            ASSERT_NE(f, nullptr) << n;
+            EXPECT_EQ(f->getOriginalSizeInPixels(), first->getOriginalSizeInPixels()) << n << " against " << names.front();
+        }
+    }
+}
+
 // Each frame list names its own image, its frames lie inside it, and no frame name is in two
 // sheets (removing one sheet would otherwise take a frame another screen still expects).
 TEST(SheetFiles, FramesLieInsideTheirImageAndNamesAreUnique) {
