@@ -14,6 +14,7 @@
 #include "engine/nodes/Layer.h"
 #include "engine/nodes/Menu.h"
 #include "engine/nodes/MenuItem.h"
+#include "engine/nodes/ParticleSystem.h"
 #include "engine/nodes/ProgressTimer.h"
 #include "engine/nodes/Scene.h"
 #include "engine/nodes/Sprite.h"
@@ -123,6 +124,35 @@ TEST_F(Stage, BarProgressTimerSizesFromItsSpriteAndClampsThePercentage) {
     bar->setPercentage(-5);
     EXPECT_FLOAT_EQ(bar->getPercentage(), 0);
     EXPECT_EQ(eng::ProgressTimer::create(nullptr), nullptr);
+}
+
+TEST_F(Stage, ParticleSystemsLoadFromTheSearchPathsAndNeverSimulate) {
+    auto* rain = eng::ParticleSystemQuad::create("particle_rain.plist");
+    ASSERT_NE(rain, nullptr);
+    EXPECT_GT(rain->getTotalParticles(), 0);
+    EXPECT_FALSE(rain->getTextureFileName().empty());
+    EXPECT_TRUE(rain->isActive());
+
+    harness->logs().clear();
+    EXPECT_EQ(eng::ParticleSystemQuad::create("no_such_particle.plist"), nullptr);
+    EXPECT_TRUE(harness->logs().contains("no_such_particle.plist"));
+}
+
+TEST_F(Stage, FiniteEmitterStopsAndRemovesItselfWhenAsked) {
+    eng::ValueMap settings;
+    settings["maxParticles"] = eng::Value(10);
+    settings["duration"] = eng::Value(0.5f);
+    const std::string file = harness->writableDir() + "burst.plist";
+    ASSERT_TRUE(eng::FileUtils::getInstance()->writeValueMapToFile(settings, file));
+
+    auto* burst = eng::ParticleSystemQuad::create(file);
+    ASSERT_NE(burst, nullptr);
+    burst->setAutoRemoveOnFinish(true);
+    scene->addChild(burst);
+    harness->advance(0.4f);
+    EXPECT_EQ(scene->getChildrenCount(), 1u);
+    harness->advance(0.2f);
+    EXPECT_EQ(scene->getChildrenCount(), 0u);
 }
 
 // A layer that claims every touch and records what it got.
