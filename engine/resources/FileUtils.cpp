@@ -103,7 +103,11 @@ std::vector<std::string> FileUtils::getSearchPaths() const {
 bool FileUtils::isAbsolutePath(const std::string& path) { return !path.empty() && path.front() == '/'; }
 
 std::string FileUtils::resolve(const std::string& filename, bool logMissing) const {
-    if (filename.empty()) return {};
+    if (filename.empty()) {
+        std::lock_guard lock(_mutex);
+        if (logMissing && _reportedMissing.insert(filename).second) log("FileUtils: empty file name");
+        return {};
+    }
     if (isAbsolutePath(filename)) {
         if (isRegularFile(filename)) return fs::path(filename).lexically_normal().string();
         std::lock_guard lock(_mutex);
