@@ -19,7 +19,9 @@ public:
     static Director* getInstance();
     // The director if one exists, without creating it (for code that runs during teardown).
     static Director* getInstanceIfExists();
-    // Tears the director down (scenes, caches it owns) so that tests start fresh.
+    // Tears the director down so that tests start fresh: the scenes exit and are released, the
+    // pool is drained, and the scheduler, action manager and dispatcher are emptied and released
+    // (nodes still alive keep their own references). getInstance() then makes a new director.
     static void destroyInstance();
 
     void setOpenGLView(GLView* view);
@@ -37,8 +39,10 @@ public:
     [[nodiscard]] Size getVisibleSize() const;
     [[nodiscard]] Vec2 getVisibleOrigin() const;
 
+    // The first scene: it enters (onEnter, onEnterTransitionDidFinish) at once.
     void runWithScene(Scene* scene);
-    // Takes effect at the start of the next frame; the old scene keeps running until then.
+    // Takes effect at the start of the next frame; the old scene keeps running until then (with a
+    // transition, until the transition's midpoint: see Transition.h). The last request wins.
     void replaceScene(Scene* scene);
     // The scene being shown: during a fade, the transition scene.
     [[nodiscard]] Scene* getRunningScene() const { return _runningScene; }
@@ -57,9 +61,10 @@ public:
     void startAnimation();
     [[nodiscard]] bool isAnimating() const { return _animating; }
 
-    // One frame: queued main-thread functions, scene switch, scheduler (updates, timers),
-    // actions, visit (draw order), autorelease drain. The first dt after a resume or a
-    // restart of the frame loop counts as 0.
+    // One frame: queued main-thread functions, scene switch, then unless paused the actions,
+    // the per-frame updates and timers (in that order) and a running transition's clock, then
+    // visit (draw order), autorelease drain. The first dt after a resume or a restart of the
+    // frame loop counts as 0; the time scale applies to actions, updates and transitions.
     void mainLoop(float dt);
     [[nodiscard]] std::uint64_t getTotalFrames() const { return _totalFrames; }
     [[nodiscard]] float getDeltaTime() const { return _deltaTime; }

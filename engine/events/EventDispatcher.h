@@ -2,7 +2,17 @@
 // Delivers touches and custom events to listeners. Scene-graph listeners are ordered by their
 // node's draw order (the node drawn on top first); fixed-priority listeners with a negative
 // priority come before them, the others after. Adding or removing listeners during a dispatch is
-// safe: a listener added during a dispatch is not called by it, a removed one is not called again.
+// safe: a listener added during a dispatch is not called by it, a removed one is not called again,
+// and a listener and its node stay alive until their callback returns.
+//
+// A scene-graph listener hears anything only while its node is running and not paused. A touch
+// begins only at listeners whose node is in the running scene's tree and visible (with all its
+// ancestors); a listener that claimed the touch hears its moves and end while it stays enabled and
+// on stage, even if its node is hidden meanwhile. One-by-one listeners come first, touch by touch:
+// a swallowing claimer stops the touch, a non-swallowing one lets it go on; all-at-once listeners
+// then get the touches nobody swallowed. No touch is delivered while a transition runs (custom
+// events are). Before each touch the running scene is re-numbered, so nodes added this frame
+// are ranked too.
 #include <functional>
 #include <memory>
 #include <string>
