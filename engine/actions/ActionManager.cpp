@@ -1,5 +1,6 @@
 #include "engine/actions/ActionManager.h"
 
+#include <algorithm>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -48,6 +49,7 @@ struct ActionManager::Impl {
     std::vector<std::unique_ptr<Entry>> entries;
     std::unordered_map<const Node*, Entry*> index;
     bool updating = false;
+    bool dirty = false;  // slots were removed or queued during the pass
 
     Entry* find(const Node* target) const {
         auto it = index.find(target);
@@ -60,6 +62,7 @@ struct ActionManager::Impl {
         taken.push_back({s.action, s.started});
         s.action = nullptr;
         --e->live;
+        if (updating) dirty = true;
     }
 
     void eraseEntry(Entry* e) {
@@ -76,26 +79,20 @@ struct ActionManager::Impl {
         if (!updating && e->live == 0) eraseEntry(e);
     }
 
+    // After a pass: drops removed slots and emptied entries, and makes queued slots steppable.
     void compact() {
-        std::vector<std::unique_ptr<Entry>> kept;
-        kept.reserve(entries.size());
+        if (!dirty) return;
+        dirty = false;
         for (auto& e : entries) {
-            std::vector<Slot> slots;
-            slots.reserve(e->slots.size());
-            for (Slot s : e->slots) {
-                if (!s.action) continue;
-                s.pending = false;
-                slots.push_back(s);
-            }
-            e->slots = std::move(slots);
-            if (e->dead) continue;
-            if (e->slots.empty()) {
-                index.erase(e->target);
-                continue;
-            }
-            kept.push_back(std::move(e));
+            auto& slots = e->slots;
+            slots.erase(std::remove_if(slots.begin(), slots.end(), [](const Slot& s) { return !s.action; }),
+                        slots.end());
+            for (Slot& s : slots) s.pending = false;
+            if (!e->dead && slots.empty()) index.erase(e->target);
         }
-        entries = std::move(kept);
+        entries.erase(std::remove_if(entries.begin(), entries.end(),
+                                     [](const std::unique_ptr<Entry>& e) { return e->dead || e->slots.empty(); }),
+                      entries.end());
     }
 };
 
@@ -143,6 +140,7 @@ void ActionManager::addAction(Action* action, Node* target, bool paused) {
     action->retain();
     e->slots.push_back({action, false, _impl->updating});
     ++e->live;
+    if (_impl->updating) _impl->dirty = true;
 }
 
 void ActionManager::removeAllActions() {
@@ -171,7 +169,10 @@ void ActionManager::removeAllActionsFromTarget(Node* target) {
         _impl->index.erase(target);
         e->dead = true;
         e->target = nullptr;
-        if (!_impl->updating) _impl->eraseEntry(e);
+        if (_impl->updating)
+            _impl->dirty = true;
+        else
+            _impl->eraseEntry(e);
     } else {
         _impl->dropIfEmpty(e);
     }
@@ -285,9 +286,11 @@ void ActionManager::update(float dt) {
             }
             a->step(dt);
             if (e->slots[j].action == a && a->isDone()) {
-                std::vector<Taken> taken;
-                _impl->take(e, j, taken);
-                finish(taken, true);
+                e->slots[j].action = nullptr;
+                --e->live;
+                _impl->dirty = true;
+                a->stop();
+                a->release();  // keepAction still holds it until the end of this iteration
             }
         }
     }
