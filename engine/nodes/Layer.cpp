@@ -27,17 +27,27 @@ bool Layer::init() {
 }
 
 void Layer::setTouchEnabled(bool enabled) {
-    if (enabled == isTouchEnabled()) return;
+    _touchEnabled = enabled;
     if (enabled)
         registerTouchListener();
     else
         unregisterTouchListener();
 }
 
+EventListener* Layer::getTouchListener() const {
+    return _touchListener && _touchListener->isRegistered() ? _touchListener : nullptr;
+}
+
+void Layer::onEnter() {
+    // Registered before the base entry, which resumes the node's listeners.
+    if (_touchEnabled) registerTouchListener();
+    Node::onEnter();
+}
+
 void Layer::setTouchMode(TouchMode mode) {
     if (mode == _touchMode) return;
     _touchMode = mode;
-    if (isTouchEnabled()) {
+    if (_touchEnabled) {
         unregisterTouchListener();
         registerTouchListener();
     }
@@ -50,7 +60,8 @@ void Layer::setSwallowsTouches(bool swallows) {
 }
 
 void Layer::registerTouchListener() {
-    if (_touchListener) return;
+    if (_touchListener && _touchListener->isRegistered()) return;
+    unregisterTouchListener();  // a listener that clean-up removed
     EventDispatcher* dispatcher = getEventDispatcher();
     if (!dispatcher) {
         log("Layer: no event dispatcher; touches stay disabled");
@@ -80,7 +91,8 @@ void Layer::unregisterTouchListener() {
     if (!_touchListener) return;
     EventListener* listener = _touchListener;
     _touchListener = nullptr;
-    if (EventDispatcher* dispatcher = getEventDispatcher()) dispatcher->removeEventListener(listener);
+    if (listener->isRegistered())
+        if (EventDispatcher* dispatcher = getEventDispatcher()) dispatcher->removeEventListener(listener);
     listener->release();
 }
 

@@ -19,15 +19,18 @@ public:
     bool init() override;
     ~Layer() override;
 
+    // Stays on across removal and re-adding: a listener dropped by clean-up is made again on entry.
     virtual void setTouchEnabled(bool enabled);
-    [[nodiscard]] bool isTouchEnabled() const { return _touchListener != nullptr; }
+    [[nodiscard]] bool isTouchEnabled() const { return _touchEnabled; }
     // Takes effect at once when touches are enabled.
     virtual void setTouchMode(TouchMode mode);
     [[nodiscard]] TouchMode getTouchMode() const { return _touchMode; }
     virtual void setSwallowsTouches(bool swallows);
     [[nodiscard]] bool isSwallowsTouches() const { return _swallowsTouches; }
     // The live touch listener while touches are enabled, else nullptr.
-    [[nodiscard]] EventListener* getTouchListener() const { return _touchListener; }
+    [[nodiscard]] EventListener* getTouchListener() const;
+
+    void onEnter() override;
 
     // One-by-one mode: the layer gets a touch's moves and end only if this returns true.
     virtual bool onTouchBegan(Touch* touch, Event* event);
@@ -45,6 +48,7 @@ protected:
     void unregisterTouchListener();
 
     EventListener* _touchListener = nullptr;
+    bool _touchEnabled = false;
     TouchMode _touchMode = TouchMode::ALL_AT_ONCE;
     bool _swallowsTouches = true;
 };

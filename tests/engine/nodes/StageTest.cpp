@@ -232,6 +232,27 @@ TEST_F(StageMenu, DisabledMenuLetsTheTouchFallThrough) {
     EXPECT_EQ(input->events, (std::vector<std::string>{"began", "ended"}));
 }
 
+TEST_F(StageMenu, TouchesSurviveRemovalWithCleanupAndReAdding) {
+    menu->retain();
+    input->retain();
+    menu->removeFromParent();
+    input->removeFromParent();
+    harness->tap({30, 450});
+    EXPECT_EQ(clicks, 0);
+    EXPECT_TRUE(input->events.empty());
+
+    scene->addChild(input, 1);
+    scene->addChild(menu, 2);
+    harness->step();
+    EXPECT_TRUE(menu->isTouchEnabled());
+    harness->tap({30, 450});
+    harness->tap({200, 200});
+    EXPECT_EQ(clicks, 1);
+    EXPECT_EQ(input->events, (std::vector<std::string>{"began", "ended"}));
+    menu->release();
+    input->release();
+}
+
 TEST_F(StageMenu, MenuDrawnBelowTheLayerGetsNothing) {
     menu->setLocalZOrder(0);
     harness->step();
