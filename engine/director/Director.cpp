@@ -212,6 +212,15 @@ void Director::purge() {
 // entry so that unscheduleAll() can never stop them.
 void Director::mainLoop(float dt) {
     if (!_animating) return;
+    if (_inMainLoop) {
+        log("Director: mainLoop called from inside a frame (ignored)");
+        return;
+    }
+    struct Reentry {
+        bool& flag;
+        explicit Reentry(bool& f) : flag(f) { flag = true; }
+        ~Reentry() { flag = false; }
+    } reentry(_inMainLoop);
     if (_purgeRequested) {
         purge();
         return;

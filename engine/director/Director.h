@@ -104,6 +104,7 @@ private:
     bool _skipNextDelta = false;
     bool _ended = false;
     bool _purgeRequested = false;
+    bool _inMainLoop = false;
 };
 
 }  // namespace eng

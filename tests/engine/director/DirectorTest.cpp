@@ -335,5 +335,15 @@ TEST_F(DirectorTest, BadScenesAreLoggedAndIgnored) {
     EXPECT_EQ(h.logs().count("TransitionScene:"), 1u);
 }
 
+TEST_F(DirectorTest, MainLoopCalledFromInsideAFrameIsIgnored) {
+    director()->runWithScene(makeScene("A"));
+    int target = 0;
+    director()->getScheduler()->scheduleUpdate([this](float) { director()->mainLoop(1.f); }, &target, 0, false);
+    step(2);
+    EXPECT_EQ(director()->getTotalFrames(), 2u);
+    EXPECT_NEAR(director()->getTotalTime(), 2.0 / 60.0, 1e-6);
+    EXPECT_EQ(h.logs().count("inside a frame"), 2u);
+}
+
 }  // namespace
 }  // namespace eng
