@@ -97,7 +97,7 @@ JNIEXPORT void JNICALL Java_com_brindlemarsh_game_Brindlemarsh_requestPermission
 }
 
 JNIEXPORT void JNICALL Java_com_brindlemarsh_morvantel_HintHelper_hintNormCompleted(JNIEnv*, jclass, jboolean done) {
-    if ((done & 0xFF) == 0) {
+    if (done == 0) {
         eng::sys::platformLog(eng::sys::LOG_DEBUG, kTag, "ヒントを得るためのノルマをこなしていない");
         return;
     }

@@ -93,8 +93,11 @@ TEST_F(HostCallsTest, TextsCrossUnchangedAndANullTextArrivesEmpty) {
     launchTwitterWithImage(kShare.c_str(), "/data/result.png");
     launchTwitterWithMessage(nullptr);
     launchTwitterWithImage(nullptr, nullptr);
+    // A broken byte sequence must not abort the JVM; it arrives as the replacement character.
+    launchTwitterWithMessage("ok \xC3 end");
     const auto calls = hostCalls();
-    ASSERT_EQ(calls.size(), 3u);
+    ASSERT_EQ(calls.size(), 4u);
+    EXPECT_EQ(calls[3]["args"], json({"ok \xEF\xBF\xBD end"}));
     EXPECT_EQ(calls[0]["args"], json({kShare, "/data/result.png"}));
     EXPECT_EQ(calls[1]["args"], json({""}));
     EXPECT_EQ(calls[2]["args"], json({"", ""}));
