@@ -154,7 +154,9 @@ int runGame(const RunnerOptions& options, std::ostream& err) {
     }
     HostLink host;
     if (!options.noJvm && !host.usesJvm()) {
-        err << "brindlemarsh: the host stand-in's classes are not on the class path\n";
+        err << "brindlemarsh: the host stand-in's classes are not on the class path "
+            << (options.hostClassPath.empty() ? defaultHostJar() : options.hostClassPath)
+            << " (--no-jvm runs without the host)\n";
         return 1;
     }
     if (std::string error; !host.configure(options.hostLog, options.hostAnswers, error)) {

@@ -2,6 +2,7 @@
 
 #include <cstdarg>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 
@@ -15,11 +16,18 @@ std::string hostJarPath() {
     return std::string(dir && *dir ? dir : BM_BINARY_DIR) + "/java/host_stand_in.jar";
 }
 
-void JvmTest::SetUp() {
+bool jvmCanRunHere() {
 #if defined(__SANITIZE_ADDRESS__)
-    // The JVM's own signal use and allocations defeat AddressSanitizer; the plain pass covers this.
-    GTEST_SKIP() << "a JVM cannot run under AddressSanitizer";
+    // The JVM takes SIGSEGV for its own null checks; ASan's handler would report those as crashes.
+    const char* options = std::getenv("ASAN_OPTIONS");
+    return options && std::strstr(options, "handle_segv=0");
+#else
+    return true;
 #endif
+}
+
+void JvmTest::SetUp() {
+    if (!jvmCanRunHere()) GTEST_SKIP() << "under AddressSanitizer the JVM needs ASAN_OPTIONS=handle_segv=0";
     ASSERT_TRUE(std::filesystem::exists(hostJarPath())) << hostJarPath();
     std::string error;
     ASSERT_NE(desktop::startJvm({hostJarPath(), true}, &error), nullptr) << error;

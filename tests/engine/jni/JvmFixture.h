@@ -30,5 +30,7 @@ protected:
 };
 
 [[nodiscard]] std::string hostJarPath();
+// False under AddressSanitizer unless its SIGSEGV handler is off.
+[[nodiscard]] bool jvmCanRunHere();
 
 }  // namespace eng::test

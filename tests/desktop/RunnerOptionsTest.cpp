@@ -1,0 +1,112 @@
+#include "desktop/RunnerOptions.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+namespace desktop {
+namespace {
+
+struct Parsed {
+    std::optional<int> code;
+    RunnerOptions options;
+    std::string out;
+    std::string err;
+};
+
+Parsed parse(std::vector<std::string> args) {
+    args.insert(args.begin(), "brindlemarsh");
+    std::vector<const char*> argv;
+    for (const auto& a : args) argv.push_back(a.c_str());
+    Parsed p;
+    std::ostringstream out, err;
+    p.code = parseRunnerOptions(static_cast<int>(argv.size()), argv.data(), p.options, out, err);
+    p.out = out.str();
+    p.err = err.str();
+    return p;
+}
+
+TEST(RunnerOptions, DefaultsWithNoArguments) {
+    const Parsed p = parse({});
+    ASSERT_FALSE(p.code);
+    EXPECT_FALSE(p.options.frames);
+    EXPECT_EQ(p.options.frameWidth, 640);
+    EXPECT_EQ(p.options.frameHeight, 960);
+    EXPECT_FALSE(p.options.seed);
+    EXPECT_FALSE(p.options.noJvm);
+    EXPECT_TRUE(p.options.resourceDirs.empty());
+}
+
+TEST(RunnerOptions, EveryOptionIsRead) {
+    const Parsed p = parse({"--frames", "90", "--frame-size", "768x1024", "--resources", "mods", "--resources", "more",
+                            "--data-dir", "/tmp/d", "--seed", "18446744073709551615", "--host-log", "h.jsonl",
+                            "--host-answer", "isEnableShowVideoAdStir=true", "--host-answer",
+                            "getVardeluneVideoAdType=S", "--no-jvm", "--script", "s.txt", "--dump", "d.json"});
+    ASSERT_FALSE(p.code) << p.err;
+    EXPECT_EQ(p.options.frames, 90);
+    EXPECT_EQ(p.options.frameWidth, 768);
+    EXPECT_EQ(p.options.frameHeight, 1024);
+    EXPECT_EQ(p.options.resourceDirs, (std::vector<std::string>{"mods", "more"}));
+    EXPECT_EQ(p.options.dataDir, "/tmp/d");
+    EXPECT_EQ(p.options.seed, 18446744073709551615ull);
+    EXPECT_EQ(p.options.hostLog, "h.jsonl");
+    EXPECT_EQ(p.options.hostAnswers,
+              (std::vector<std::string>{"isEnableShowVideoAdStir=true", "getVardeluneVideoAdType=S"}));
+    EXPECT_TRUE(p.options.noJvm);
+    EXPECT_EQ(p.options.scriptPath, "s.txt");
+    EXPECT_EQ(p.options.dumpPath, "d.json");
+}
+
+TEST(RunnerOptions, HelpListsEveryOptionAndExitsZero) {
+    const Parsed p = parse({"--help"});
+    ASSERT_EQ(p.code, 0);
+    for (const char* name : {"--frames", "--frame-size", "--resources", "--data-dir", "--seed", "--host-log",
+                             "--host-answer", "--no-jvm", "--script", "--dump"})
+        EXPECT_NE(p.out.find(name), std::string::npos) << name;
+}
+
+struct BadCase {
+    std::vector<std::string> args;
+    const char* message;  // expected in the error text
+};
+
+void PrintTo(const BadCase& c, std::ostream* os) {
+    for (const auto& a : c.args) *os << a << ' ';
+}
+
+class BadOption : public ::testing::TestWithParam<BadCase> {};
+
+TEST_P(BadOption, GivesAnErrorAndANonZeroExit) {
+    const Parsed p = parse(GetParam().args);
+    ASSERT_TRUE(p.code);
+    EXPECT_NE(*p.code, 0);
+    EXPECT_NE(p.err.find(GetParam().message), std::string::npos) << p.err;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, BadOption,
+    ::testing::Values(BadCase{{"--frame-size", "640"}, "--frame-size"},
+                      BadCase{{"--frame-size", "0x960"}, "--frame-size"},
+                      BadCase{{"--frame-size", "640x-960"}, "--frame-size"},
+                      BadCase{{"--frame-size", "640x960x2"}, "--frame-size"},
+                      BadCase{{"--frames", "-1"}, "--frames"},
+                      BadCase{{"--frames", "ten"}, "--frames"},
+                      BadCase{{"--seed", "x"}, "--seed"},
+                      BadCase{{"--host-answer", "noSuchMethod=true"}, "noSuchMethod"},
+                      BadCase{{"--host-answer", "getIsConnected=maybe"}, "getIsConnected"},
+                      BadCase{{"--host-answer", "getIsConnected"}, "NAME=VALUE"},
+                      BadCase{{"--resources", "a", "b"}, "b"},
+                      BadCase{{"--bogus"}, "--bogus"}));
+
+TEST(FrameSize, AcceptsOnlyPositiveWholeSides) {
+    int w = 1, h = 1;
+    EXPECT_TRUE(parseFrameSize("1080x1920", w, h));
+    EXPECT_EQ(w, 1080);
+    EXPECT_EQ(h, 1920);
+    for (const char* bad : {"", "x", "640x", "x960", "640X960", " 640x960", "640x960 ", "+640x960", "16385x10"})
+        EXPECT_FALSE(parseFrameSize(bad, w, h)) << bad;
+    EXPECT_EQ(w, 1080);  // untouched by failures
+}
+
+}  // namespace
+}  // namespace desktop

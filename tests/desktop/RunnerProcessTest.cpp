@@ -1,0 +1,191 @@
+// Runs the built runner as a separate process, the way CI and scripted checks use it.
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+// Under AddressSanitizer the runner's JVM needs ASan's SIGSEGV handler off (the JVM uses the signal).
+bool jvmCanRunHere() {
+#if defined(__SANITIZE_ADDRESS__)
+    const char* options = std::getenv("ASAN_OPTIONS");
+    return options && std::strstr(options, "handle_segv=0");
+#else
+    return true;
+#endif
+}
+
+std::string readFile(const fs::path& path) {
+    std::ifstream in(path);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+class RunnerProcess : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/bm_runner_XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        dir = pattern;
+    }
+    void TearDown() override {
+        std::error_code ec;
+        fs::remove_all(dir, ec);
+    }
+
+    fs::path write(const std::string& name, const std::string& text) {
+        std::ofstream(dir / name) << text;
+        return dir / name;
+    }
+
+    // The runner's exit code; its stderr is kept in `err`.
+    int run(std::vector<std::string> args) {
+        args.insert(args.begin(), BM_RUNNER_PATH);
+        args.insert(args.end(), {"--data-dir", (dir / "data").string()});
+        std::vector<char*> argv;
+        for (auto& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        const std::string errPath = (dir / "stderr.txt").string();
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        pid_t pid = 0;
+        const int rc = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+        posix_spawn_file_actions_destroy(&actions);
+        if (rc != 0) return -1;
+        int status = 0;
+        waitpid(pid, &status, 0);
+        err = readFile(errPath);
+        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    }
+
+    fs::path dir;
+    std::string err;
+};
+
+void expectNode(const json& node, const std::string& where) {
+    ASSERT_TRUE(node.is_object()) << where;
+    EXPECT_TRUE(node["class"].is_string()) << where;
+    EXPECT_TRUE(node["tag"].is_number_integer()) << where;
+    EXPECT_TRUE(node["z"].is_number_integer()) << where;
+    EXPECT_TRUE(node["position"].is_array() && node["position"].size() == 2) << where;
+    EXPECT_TRUE(node["size"].is_array() && node["size"].size() == 2) << where;
+    EXPECT_TRUE(node["visible"].is_boolean()) << where;
+    EXPECT_TRUE(node["opacity"].is_number_integer()) << where;
+    ASSERT_TRUE(node["children"].is_array()) << where;
+    for (std::size_t i = 0; i < node["children"].size(); ++i)
+        expectNode(node["children"][i], where + "/" + std::to_string(i));
+}
+
+// Every line one JSON object with exactly the four fields, frames never going back.
+std::vector<json> readHostLog(const fs::path& path) {
+    std::ifstream in(path);
+    EXPECT_TRUE(in.good()) << path;
+    std::vector<json> lines;
+    long lastFrame = 0;
+    for (std::string line; std::getline(in, line);) {
+        const json j = json::parse(line);
+        EXPECT_EQ(j.size(), 4u) << line;
+        EXPECT_TRUE(j["frame"].is_number_integer() && j["frame"] >= lastFrame) << line;
+        EXPECT_TRUE(j["class"].is_string()) << line;
+        EXPECT_TRUE(j["method"].is_string()) << line;
+        EXPECT_TRUE(j["args"].is_array()) << line;
+        lastFrame = j["frame"];
+        lines.push_back(j);
+    }
+    return lines;
+}
+
+const char* kJourney =
+    "# touches, lifecycle and host results on the way\n"
+    "10 down 160 240\n"
+    "12 move 170 250\n"
+    "14 up 170 250\n"
+    "16 down 10 10\n"
+    "17 cancel 10 10\n"
+    "20 background\n"
+    "25 foreground\n"
+    "26 host videoAdCompleted 1\n"
+    "27 host requestPermissionsResultExternalStorage 0\n"
+    "28 host hintNormCompleted 1\n"
+    "29 host tweetCompleted 0\n"
+    "40 quit\n"
+    "50 down 1 1   # after quit: never reached\n";
+
+class RunnerModes : public RunnerProcess, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(RunnerModes, ScriptedRunWritesAValidDumpAndHostLog) {
+    const bool jvm = GetParam();
+    if (jvm && !jvmCanRunHere()) GTEST_SKIP() << "the JVM needs ASAN_OPTIONS=handle_segv=0";
+    std::vector<std::string> args{"--script", write("journey.txt", kJourney).string(), "--dump",
+                                  (dir / "dump.json").string(), "--host-log", (dir / "host.jsonl").string(),
+                                  "--seed", "1", "--quiet"};
+    if (jvm) args.emplace_back("--check-jni");
+    else args.emplace_back("--no-jvm");
+    ASSERT_EQ(run(args), 0) << err;
+
+    const json dump = json::parse(readFile(dir / "dump.json"));
+    ASSERT_TRUE(dump.contains("scene"));
+    expectNode(dump["scene"], "scene");
+    EXPECT_TRUE(dump["settings"].is_object());
+
+    const auto calls = readHostLog(dir / "host.jsonl");
+    if (!jvm) {
+        EXPECT_TRUE(calls.empty()) << "without the JVM no call reaches the host";
+        return;
+    }
+    EXPECT_FALSE(calls.empty()) << "the launch reports the window size to the host";
+    for (const auto& c : calls) EXPECT_LT(c["frame"], 40) << c;
+}
+
+TEST_P(RunnerModes, ScriptedHostCallbackReachesTheGamesNative) {
+    const bool jvm = GetParam();
+    if (jvm && !jvmCanRunHere()) GTEST_SKIP() << "the JVM needs ASAN_OPTIONS=handle_segv=0";
+    const auto script = write("size.txt", "0 host windowSizeX\n1 host windowSizeY\n2 quit\n");
+    ASSERT_EQ(run({"--script", script.string(), jvm ? "--check-jni" : "--no-jvm"}), 0) << err;
+    // The game answers with its window size in design points (320 x 480 for a 640 x 960 frame).
+    EXPECT_NE(err.find("windowSizeX() = 320"), std::string::npos) << err;
+    EXPECT_NE(err.find("windowSizeY() = 480"), std::string::npos) << err;
+    EXPECT_EQ(err.find("no native"), std::string::npos) << err;
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, RunnerModes, ::testing::Values(false, true),
+                         [](const auto& info) { return info.param ? std::string("Jvm") : std::string("NoJvm"); });
+
+TEST_F(RunnerProcess, BadScriptLineExitsNonZeroNamingTheLine) {
+    const auto script = write("bad.txt", "# ok\n1 down 2 3\n2 hop\n3 quit\n");
+    EXPECT_EQ(run({"--script", script.string(), "--no-jvm", "--dump", (dir / "dump.json").string()}), 2);
+    EXPECT_NE(err.find("bad.txt:3: unknown event 'hop'"), std::string::npos) << err;
+    EXPECT_FALSE(fs::exists(dir / "dump.json")) << "nothing runs after a bad script";
+}
+
+TEST_F(RunnerProcess, BadOptionsExitNonZero) {
+    EXPECT_NE(run({"--no-jvm", "--frame-size", "640by960"}), 0);
+    EXPECT_NE(err.find("--frame-size"), std::string::npos) << err;
+    EXPECT_EQ(run({"--no-jvm", "--resources", (dir / "missing").string()}), 2);
+    EXPECT_NE(err.find("missing"), std::string::npos) << err;
+    EXPECT_NE(run({"--no-jvm", "--host-answer", "isEnableShowVideoAdStir=sometimes"}), 0);
+}
+
+TEST_F(RunnerProcess, MissingHostJarIsAClearError) {
+    EXPECT_EQ(run({"--host-classpath", (dir / "nothing.jar").string(), "--frames", "1"}), 1);
+    EXPECT_NE(err.find("--no-jvm"), std::string::npos) << err;
+}
+
+}  // namespace
