@@ -8,9 +8,9 @@
 namespace eng {
 namespace {
 
-// Accumulated frame times drift by a few ulps; a timer due within this margin fires this frame,
-// so that an interval of six 1/60 s frames fires on the sixth frame and not the seventh.
-constexpr float kDueEpsilon = 1e-5f;
+// Accumulated frame times drift by a few ulps (sixty frames of 1/60 s sum to 0.9999997); a timer
+// due within this margin fires this frame, so that whole frames land on their nominal frame.
+bool isDue(float elapsed, float due) { return elapsed + 1e-5f * std::max(1.f, due) >= due; }
 
 struct UpdateEntry {
     Scheduler::Callback callback;
@@ -196,7 +196,7 @@ void Scheduler::update(float dt) {
         if (t->removed || _impl->isPaused(t->target)) continue;
         t->elapsed += dt;
         float due = t->useDelay ? t->delay : t->interval;
-        if (t->elapsed + kDueEpsilon < due) continue;
+        if (!isDue(t->elapsed, due)) continue;
 
         float passed = t->elapsed;
         if (t->useDelay) {

@@ -39,6 +39,7 @@ struct TimerCase {
     float delay;
     int frames;
     std::vector<int> expected;
+    float dt = kDt;
 };
 
 class TimerFiringTest : public SchedulerTest, public ::testing::WithParamInterface<TimerCase> {};
@@ -47,7 +48,7 @@ TEST_P(TimerFiringTest, FiresOnExactFrames) {
     const TimerCase& c = GetParam();
     std::vector<int> fired;
     scheduler.schedule(recordInto(fired), &targetA, c.interval, c.repeat, c.delay, false, "t");
-    run(c.frames);
+    run(c.frames, c.dt);
     EXPECT_EQ(fired, c.expected);
 }
 
@@ -62,7 +63,11 @@ INSTANTIATE_TEST_SUITE_P(
         TimerCase{"DelayThenInterval", 0.05f, 1, 0.2f, 40, {12, 15}},
         TimerCase{"OnceAfterDelay", 0.f, 0, 0.25f, 40, {15}},
         TimerCase{"OnceWithoutDelayIsNextFrame", 0.f, 0, 0.f, 5, {1}},
-        TimerCase{"IntervalShorterThanFrameFiresOncePerFrame", 0.005f, REPEAT_FOREVER, 0.f, 3, {1, 2, 3}}),
+        TimerCase{"IntervalShorterThanFrameFiresOncePerFrame", 0.005f, REPEAT_FOREVER, 0.f, 3, {1, 2, 3}},
+        // Frame times that sum to just under the nominal value.
+        TimerCase{"LongDelay", 0.f, 0, 3.f, 200, {180}},
+        TimerCase{"FiftyHertzFrames", 0.1f, REPEAT_FOREVER, 0.f, 10, {5, 10}, 1.f / 50.f},
+        TimerCase{"OneSecondAtFiftyHertz", 1.f, 1, 0.f, 120, {50, 100}, 1.f / 50.f}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(SchedulerTest, IntervalCallbackReceivesTimeSinceItsLastRun) {
