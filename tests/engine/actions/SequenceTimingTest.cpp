@@ -150,6 +150,10 @@ TEST(ActionDurations, AreReadableAndAddUp) {
     EXPECT_FLOAT_EQ(Spawn::create(DelayTime::create(0.2f), DelayTime::create(0.7f))->getDuration(), 0.7f);
     EXPECT_FLOAT_EQ(EaseExponentialIn::create(MoveTo::create(0.45f, Vec2()))->getDuration(), 0.45f);
     EXPECT_FLOAT_EQ(seq->clone()->getDuration(), 0.75f);
+    const std::vector<FiniteTimeAction*> steps{DelayTime::create(0.25f), CallFunc::create([] {})};
+    EXPECT_FLOAT_EQ(Sequence::create(steps)->getDuration(), 0.25f);
+    EXPECT_EQ(Sequence::create(steps)->getActions().size(), 2u);
+    EXPECT_FLOAT_EQ(Spawn::create(steps)->getDuration(), 0.25f);
 }
 
 }  // namespace

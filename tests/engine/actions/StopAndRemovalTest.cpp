@@ -106,6 +106,33 @@ TEST_F(ActionsTest, CallbackThatRemovesItsOwnNodeWithCleanupIsSafe) {
     EXPECT_EQ(fired, std::vector<int>{3});
 }
 
+TEST_F(ActionsTest, CallbackThatDropsTheLastReferenceToItsNodeIsSafe) {
+    // Off stage and held only by the test, so the release inside the call-back is the last one.
+    // The node lives until its actions of this frame are done, then goes with them.
+    bool destroyed = false;
+    Probe* probe = Probe::create(&destroyed);
+    probe->retain();
+    step(1);
+    std::vector<int> fired;
+    probe->runAction(Sequence::create(DelayTime::create(0.05f), CallFunc::create([&] {
+                                          probe->release();
+                                          EXPECT_FALSE(destroyed);
+                                          probe->setPosition(Vec2(1, 2));
+                                      }),
+                                      mark(fired), DelayTime::create(0.05f), mark(fired)));
+    probe->runAction(Sequence::create(DelayTime::create(0.05f), CallFunc::create([&] {
+                                          EXPECT_FALSE(destroyed);
+                                          EXPECT_EQ(probe->getPosition(), Vec2(1, 2));
+                                          fired.push_back(frame);
+                                      })));
+    manager()->resumeTarget(probe);
+    step(3);
+    EXPECT_TRUE(destroyed);
+    EXPECT_EQ(fired, (std::vector<int>{4, 4}));
+    step(5);
+    EXPECT_EQ(fired, (std::vector<int>{4, 4}));
+}
+
 TEST_F(ActionsTest, RemoveSelfEndsTheSequenceAndFreesTheNode) {
     bool destroyed = false;
     Probe* probe = Probe::create(&destroyed);
