@@ -105,6 +105,7 @@ void Menu::onTouchMoved(Touch* touch, Event*) {
 
 void Menu::onTouchEnded(Touch* touch, Event*) {
     if (!touch || !_tracking || touch->getID() != _trackedTouchId) return;
+    RefPtr<Menu> keepSelf(this);  // the item's call-back may remove the menu
     RefPtr<MenuItem> item = _selectedItem;
     resetTracking();
     if (!item) return;

@@ -346,6 +346,23 @@ TEST_F(Stage, RemovalWithoutCleanupKeepsSchedulesForTheNextEntry) {
     node->release();
 }
 
+TEST_F(Stage, DestroyedNodeLeavesNoCallbacksBehind) {
+    Node* node = Node::create();
+    scene->addChild(node);
+    int ticks = 0, calls = 0;
+    node->schedule([&ticks](float) { ++ticks; }, "tick");
+    node->runAction(eng::Sequence::create(eng::DelayTime::create(0.1f), eng::CallFunc::create([&calls] { ++calls; })));
+    harness->step(1);
+    // No clean-up, but nothing else holds the node: it is destroyed with its work still registered.
+    node->removeFromParentAndCleanup(false);
+    const int ticksBefore = ticks;
+    harness->advance(0.5f);
+    scene->addChild(Node::create());  // reuse of freed memory must not revive anything
+    harness->advance(0.5f);
+    EXPECT_EQ(ticks, ticksBefore);
+    EXPECT_EQ(calls, 0);
+}
+
 TEST_F(Stage, UpdateRunsOnlyWhileScheduledAndOnStage) {
     struct Ticker : Node {
         int updates = 0;
