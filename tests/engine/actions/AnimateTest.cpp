@@ -130,5 +130,14 @@ TEST_F(AnimateTest, FramesMayCountDown) {
     EXPECT_EQ(play(10), repeated({{"f3", 2}, {"f2", 3}, {"f1", 5}}));
 }
 
+TEST_F(AnimateTest, FlipActionsSetTheSpritePicture) {
+    sprite->runAction(Sequence::create(FlipX::create(true), FlipY::create(true), FlipY::create(false)));
+    node->runAction(FlipX::create(true));
+    step();
+    EXPECT_TRUE(sprite->isFlippedX());
+    EXPECT_FALSE(sprite->isFlippedY());
+    EXPECT_TRUE(logs().contains("FlipX: the target is not a sprite"));
+}
+
 }  // namespace
 }  // namespace actions_test
