@@ -1,6 +1,7 @@
 #include "engine/resources/TextureCache.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 
 #include "engine/base/Log.h"
@@ -62,8 +63,11 @@ TextureCache::ImageSize TextureCache::readPngSize(const std::string& path) {
     return {true, static_cast<int>(w), static_cast<int>(h)};
 }
 
+// Works for files deleted since they were loaded, such as captures removed from the writable path.
 std::string TextureCache::keyFor(const std::string& file) const {
     if (_textures.count(file)) return file;
+    if (FileUtils::isAbsolutePath(file)) return std::filesystem::path(file).lexically_normal().string();
+    if (auto it = _aliases.find(file); it != _aliases.end()) return it->second;
     return FileUtils::getInstance()->fullPathIfExists(file);
 }
 
@@ -78,6 +82,7 @@ Texture2D* TextureCache::insert(const std::string& key, int width, int height) {
 Texture2D* TextureCache::addImage(const std::string& file) {
     const std::string key = FileUtils::getInstance()->fullPathForFilename(file);
     if (key.empty()) return nullptr;
+    if (!FileUtils::isAbsolutePath(file)) _aliases[file] = key;
     if (auto it = _textures.find(key); it != _textures.end()) return it->second.get();
     const ImageSize size = readPngSize(key);
     if (!size.valid) {
@@ -101,6 +106,7 @@ void TextureCache::addImageAsync(const std::string& file, Callback callback) {
         _schedulers.end())
         _schedulers.emplace_back(scheduler);
 
+    if (!key.empty() && !FileUtils::isAbsolutePath(file)) _aliases[file] = key;
     const std::uint64_t id = _nextId++;
     _pending[id] = Request{id, file, key, std::move(callback)};
     Result job{id, key, {}, scheduler, Director::getInstance()->getTotalFrames()};
@@ -228,7 +234,10 @@ void TextureCache::removeTexture(Texture2D* texture) {
 
 void TextureCache::removeTextureForKey(const std::string& key) { _textures.erase(keyFor(key)); }
 
-void TextureCache::removeAllTextures() { _textures.clear(); }
+void TextureCache::removeAllTextures() {
+    _textures.clear();
+    _aliases.clear();
+}
 
 void TextureCache::removeUnusedTextures() {
     for (auto it = _textures.begin(); it != _textures.end();) {

@@ -92,6 +92,7 @@ private:
     Texture2D* insert(const std::string& key, int width, int height);
 
     std::unordered_map<std::string, RefPtr<Texture2D>> _textures;
+    std::unordered_map<std::string, std::string> _aliases;  // name as asked -> full path
     bool _cachedCompletesImmediately = false;
     std::uint64_t _nextId = 1;
     std::unordered_map<std::uint64_t, Request> _pending;  // main thread only

@@ -103,6 +103,21 @@ TEST_F(Textures, RemovingByNameOrFullPathAndMissingKeysAreHarmless) {
     EXPECT_NE(cache->addImage("a.png"), nullptr);
 }
 
+TEST_F(Textures, TexturesOfDeletedFilesCanStillBeRemoved) {
+    // Captures in the writable path are deleted from disk before their texture is dropped.
+    writePng(root / "w/screenshot.png", 4, 4);
+    const std::string capture = (root / "w/screenshot.png").string();
+    ASSERT_NE(cache->addImage(capture), nullptr);
+    ASSERT_NE(cache->addImage("b.png"), nullptr);
+    fs::remove(capture);
+    fs::remove(root / "images/b.png");
+
+    cache->removeTextureForKey(root.string() + "/w/./screenshot.png");
+    cache->removeTextureForKey("b.png");
+
+    EXPECT_EQ(cache->getTextureCount(), 0u);
+}
+
 TEST_F(Textures, RemovingUnusedTexturesKeepsHeldOnes) {
     RefPtr<Texture2D> held(cache->addImage("a.png"));
     cache->addImage("b.png");
