@@ -163,13 +163,16 @@ void Node::removeChild(Node* child, bool cleanup) {
 }
 
 void Node::detachChild(Node* child, bool cleanup) {
+    if (child->_detaching) return;
     // The child may be removing itself from its own call-back: keep it alive until we are done.
     RefPtr<Node> keep(child);
+    child->_detaching = true;
     if (child->_running) {
         child->onExitTransitionDidStart();
         child->onExit();
     }
     if (cleanup) child->cleanup();
+    child->_detaching = false;
     // onExit may have re-parented or removed it already.
     if (child->_parent != this) return;
     auto it = std::find(_children.begin(), _children.end(), child);
@@ -181,7 +184,7 @@ void Node::detachChild(Node* child, bool cleanup) {
 }
 
 void Node::removeChildByTag(int tag, bool cleanup) {
-    if (Node* child = getChildByTag(tag)) detachChild(child, cleanup);
+    if (Node* child = getChildByTag(tag)) removeChild(child, cleanup);
 }
 
 void Node::removeAllChildren() { removeAllChildrenWithCleanup(true); }

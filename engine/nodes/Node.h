@@ -217,6 +217,8 @@ protected:
     EventDispatcher* _eventDispatcher = nullptr;
 
 private:
+    bool _detaching = false;  // guards a removal re-entered from the child's own exit hook
+
     void detachChild(Node* child, bool cleanup);
     void addChildHelper(Node* child, int localZOrder, int tag, bool setTag);
     void sortChildren();

@@ -160,6 +160,33 @@ TEST_F(Lifecycle, NodeMayRemoveASiblingFromItsExitHook) {
     EXPECT_EQ(root->getChildrenCount(), 1u);
 }
 
+// An exit hook that removes its own node before the base hook runs.
+class EagerQuitter : public Probe {
+public:
+    static EagerQuitter* create() {
+        auto* q = new EagerQuitter();
+        q->init();
+        q->setName("eager");
+        q->autorelease();
+        return q;
+    }
+    void onExit() override {
+        if (getParent()) removeFromParent();
+        Probe::onExit();
+    }
+};
+
+TEST_F(Lifecycle, RemovalFromInsideTheNodesOwnExitHookRunsOnce) {
+    enterStage();
+    root->addChild(EagerQuitter::create());
+    eng::AutoreleasePool::getInstance().clear();
+    take();
+    root->removeChildByTag(Node::INVALID_TAG);  // no such tag: nothing
+    root->getChildren()[0]->removeFromParent();
+    EXPECT_EQ(take(), (Events{"exit eager", "cleanup eager", "destroy eager"}));
+    EXPECT_EQ(root->getChildrenCount(), 0u);
+}
+
 TEST_F(Lifecycle, RemovingEveryChildFromInsideARemovalIsSafe) {
     enterStage();
     Probe* a = Probe::create("a");
