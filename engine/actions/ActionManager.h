@@ -3,6 +3,9 @@
 // next frame; removing actions (including the one being stepped) from inside a step is safe and
 // nothing of a removed action runs afterwards.
 //
+// Removing a started action stops it (a blink puts the visibility back), except when the node is
+// being destroyed: its actions are then released without stop().
+//
 // Targets are held weakly: a node removes its actions in its destructor. While a target's actions
 // are being stepped the manager retains the target and the current action, so a call-back may
 // remove, clean up or release its own node. Targets are stepped in the order they first got an
