@@ -137,6 +137,16 @@ TEST_F(HostCallbacksTest, AResultWithNoRunningSceneIsDropped) {
     EXPECT_TRUE(heard.empty());
 }
 
+// The hint result needs no scene: it is dispatched at the next frame, on the main thread.
+TEST_F(HostCallbacksTest, HintResultNeedsNoRunningScene) {
+    deliverFromHostThread("hintNormCompleted", "true");
+    EXPECT_TRUE(heard.empty());
+    boot.step();
+    ASSERT_EQ(heard.size(), 1u);
+    EXPECT_EQ(heard[0].name, "ShareDeHint");
+    EXPECT_TRUE(heard[0].onMainThread);
+}
+
 TEST_F(HostCallbacksTest, AResultIsDroppedWhenItsSceneIsReplacedBeforeTheDelayEnds) {
     runScene();
     deliverFromHostThread("videoAdCompleted", "true");
