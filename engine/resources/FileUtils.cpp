@@ -122,12 +122,14 @@ std::string FileUtils::resolve(const std::string& filename, bool logMissing) con
             log("FileUtils: rejected '%s': it climbs out of the resource roots", filename.c_str());
         return {};
     }
-    if (_roots.empty()) _roots.push_back(normalisedAbsolute("."));
+    if (_roots.empty() && _implicitRoot.empty()) _implicitRoot = normalisedAbsolute(".");
+    const std::vector<std::string> implicit{_implicitRoot};
+    const std::vector<std::string>& roots = _roots.empty() ? implicit : _roots;
 
     auto tryPath = [](const fs::path& p) -> std::string {
         return isRegularFile(p) ? p.lexically_normal().string() : std::string();
     };
-    for (const auto& root : _roots) {
+    for (const auto& root : roots) {
         for (const auto& search : _searchPaths) {
             if (isAbsolutePath(search)) continue;
             fs::path rel = fs::path(search) / filename;
@@ -156,7 +158,9 @@ bool FileUtils::isDirectoryExist(const std::string& path) const {
     std::error_code ec;
     if (isAbsolutePath(path)) return fs::is_directory(path, ec);
     if (!staysInside(path)) return false;
-    for (const auto& root : getResourceRoots()) {
+    std::vector<std::string> roots = getResourceRoots();
+    if (roots.empty()) roots.push_back(normalisedAbsolute("."));
+    for (const auto& root : roots) {
         for (const auto& search : getSearchPaths())
             if (!isAbsolutePath(search) && fs::is_directory(fs::path(root) / search / path, ec)) return true;
         if (fs::is_directory(fs::path(root) / path, ec)) return true;

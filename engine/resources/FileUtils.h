@@ -63,7 +63,8 @@ private:
     bool writeBytes(const char* data, std::size_t size, const std::string& path) const;
 
     mutable std::mutex _mutex;
-    mutable std::vector<std::string> _roots;  // absolute, normalised
+    std::vector<std::string> _roots;  // absolute, normalised
+    mutable std::string _implicitRoot;
     std::vector<std::string> _searchPaths;
     mutable std::string _writablePath;
     mutable std::unordered_set<std::string> _reportedMissing;

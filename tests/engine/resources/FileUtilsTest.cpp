@@ -134,6 +134,12 @@ TEST_F(FileLookup, WithoutRootsTheWorkingDirectoryIsSearched) {
     const std::string found = files->fullPathForFilename("both.png");
     fs::current_path(before);
     EXPECT_EQ(found, (a / "data/both.png").string());
+
+    // The working directory stands in only until roots are given.
+    files->addResourceRoot(b.string());
+    EXPECT_EQ(files->getResourceRoots(), std::vector<std::string>{b.string()});
+    EXPECT_EQ(files->fullPathForFilename("only_b.txt"), (b / "data/only_b.txt").string());
+    EXPECT_EQ(files->fullPathIfExists("both.png"), "");
 }
 
 TEST_F(ResourceTest, ReadsTextAndBytesExactly) {

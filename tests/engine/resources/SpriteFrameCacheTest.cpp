@@ -76,7 +76,7 @@ TEST_F(SpriteSheets, TextureComesFromTheImageAndIsSharedWithTheTextureCache) {
     EXPECT_FALSE(logs().contains("SpriteFrameCache"));
 }
 
-TEST_F(SpriteSheets, SpriteShowsTheFrameAtItsPointSize) {
+TEST_F(SpriteSheets, SpriteTakesTheUntrimmedSizeOfItsFrame) {
     cache->addSpriteFramesWithFile("sheet.plist");
 
     Sprite* sprite = Sprite::createWithSpriteFrameName("ball.png");
