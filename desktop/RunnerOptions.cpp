@@ -96,8 +96,8 @@ std::optional<int> parseRunnerOptions(int argc, const char* const* argv, RunnerO
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
-        const int code = app.exit(e, out, err);
-        return code;
+        // --help comes here too, with code 0; every real error exits with 2.
+        return app.exit(e, out, err) == 0 ? 0 : 2;
     }
     if (!parseFrameSize(frameSize, options.frameWidth, options.frameHeight)) {
         err << "brindlemarsh: --frame-size needs WxH with sides 1 to 16384, not '" << frameSize << "'\n";

@@ -26,7 +26,7 @@ struct RunnerOptions {
 };
 
 // Parses argv into `options`. Returns nullopt to run, or the exit code to leave with (0 after
-// --help, non-zero after a bad option, with its message written to `err`).
+// --help, 2 after a bad option, with its message written to `err`).
 std::optional<int> parseRunnerOptions(int argc, const char* const* argv, RunnerOptions& options, std::ostream& out,
                                       std::ostream& err);
 

@@ -79,7 +79,7 @@ class BadOption : public ::testing::TestWithParam<BadCase> {};
 TEST_P(BadOption, GivesAnErrorAndANonZeroExit) {
     const Parsed p = parse(GetParam().args);
     ASSERT_TRUE(p.code);
-    EXPECT_NE(*p.code, 0);
+    EXPECT_EQ(*p.code, 2);
     EXPECT_NE(p.err.find(GetParam().message), std::string::npos) << p.err;
 }
 

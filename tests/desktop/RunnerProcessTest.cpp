@@ -176,11 +176,12 @@ TEST_F(RunnerProcess, BadScriptLineExitsNonZeroNamingTheLine) {
 }
 
 TEST_F(RunnerProcess, BadOptionsExitNonZero) {
-    EXPECT_NE(run({"--no-jvm", "--frame-size", "640by960"}), 0);
+    EXPECT_EQ(run({"--no-jvm", "--frame-size", "640by960"}), 2);
     EXPECT_NE(err.find("--frame-size"), std::string::npos) << err;
     EXPECT_EQ(run({"--no-jvm", "--resources", (dir / "missing").string()}), 2);
     EXPECT_NE(err.find("missing"), std::string::npos) << err;
-    EXPECT_NE(run({"--no-jvm", "--host-answer", "isEnableShowVideoAdStir=sometimes"}), 0);
+    EXPECT_EQ(run({"--no-jvm", "--host-answer", "isEnableShowVideoAdStir=sometimes"}), 2);
+    EXPECT_EQ(run({"--no-jvm", "--frames"}), 2);
 }
 
 TEST_F(RunnerProcess, MissingHostJarIsAClearError) {
