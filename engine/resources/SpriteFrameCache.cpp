@@ -131,8 +131,7 @@ void SpriteFrameCache::addSpriteFramesWithFile(const std::string& plist, const s
             path.c_str(), sheetSize.width, sheetSize.height);
         texture = standInTexture((folder / imageName).lexically_normal().string(), sheetSize);
     }
-    addFramesFromDictionary(dict, path, path, texture);
-    _sheetAliases[plist] = path;
+    if (addFramesFromDictionary(dict, path, path, texture)) _sheetAliases[plist] = path;
 }
 
 void SpriteFrameCache::addSpriteFramesWithFile(const std::string& plist, Texture2D* texture) {
@@ -148,18 +147,17 @@ void SpriteFrameCache::addSpriteFramesWithFile(const std::string& plist, Texture
         if (!root.isNull()) log("SpriteFrameCache: '%s' has no frame list", path.c_str());
         return;
     }
-    addFramesFromDictionary(root.asValueMap(), path, path, texture);
-    _sheetAliases[plist] = path;
+    if (addFramesFromDictionary(root.asValueMap(), path, path, texture)) _sheetAliases[plist] = path;
 }
 
-void SpriteFrameCache::addFramesFromDictionary(const ValueMap& dict, const std::string& sheetKey,
+bool SpriteFrameCache::addFramesFromDictionary(const ValueMap& dict, const std::string& sheetKey,
                                                const std::string& plistPath, Texture2D* texture) {
-    Sheet& sheet = _sheets[sheetKey];
     const Value* framesValue = find(dict, "frames");
     if (!framesValue || framesValue->getType() != Value::Type::MAP) {
         log("SpriteFrameCache: 'frames' of '%s' is not a dictionary", plistPath.c_str());
-        return;
+        return false;
     }
+    Sheet& sheet = _sheets[sheetKey];
     std::vector<std::string> names;
     for (const auto& kv : framesValue->asValueMap()) names.push_back(kv.first);
     std::sort(names.begin(), names.end());  // deterministic log order
@@ -217,6 +215,7 @@ void SpriteFrameCache::addFramesFromDictionary(const ValueMap& dict, const std::
         sheet.names.push_back(name);
         sheet.names.insert(sheet.names.end(), aliases.begin(), aliases.end());
     }
+    return true;
 }
 
 void SpriteFrameCache::insertFrame(SpriteFrame* frame, const std::string& name, const std::string& sheetKey) {

@@ -49,7 +49,7 @@ private:
     struct Sheet {
         std::vector<std::string> names;
     };
-    void addFramesFromDictionary(const ValueMap& dict, const std::string& sheetKey, const std::string& plistPath,
+    bool addFramesFromDictionary(const ValueMap& dict, const std::string& sheetKey, const std::string& plistPath,
                                  Texture2D* texture);
     void insertFrame(SpriteFrame* frame, const std::string& name, const std::string& sheetKey);
     void eraseFrame(const std::string& name);

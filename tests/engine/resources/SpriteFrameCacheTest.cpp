@@ -265,12 +265,14 @@ TEST_F(SpriteSheets, MalformedFramesAreSkippedAndTheRestLoad) {
 TEST_F(SpriteSheets, FrameListThatIsNotASheetAddsNothing) {
     writeFile(root / "images/broken.plist", "<plist><dict><key>frames</key>");
     ASSERT_TRUE(writePropertyList((root / "images/stage.plist").string(), Value(ValueMap{{"enemy_hp", Value(3)}})));
+    ASSERT_TRUE(writePropertyList((root / "images/flat.plist").string(), Value(ValueMap{{"frames", str("x")}})));
 
-    cache->addSpriteFramesWithFile("broken.plist");
-    cache->addSpriteFramesWithFile("stage.plist");
+    for (const char* name : {"broken.plist", "stage.plist", "flat.plist"}) {
+        cache->addSpriteFramesWithFile(name);
+        EXPECT_FALSE(cache->isSpriteFramesWithFileLoaded(name)) << name;
+    }
 
     EXPECT_EQ(cache->getSpriteFrameCount(), 0u);
-    EXPECT_FALSE(cache->isSpriteFramesWithFileLoaded("broken.plist"));
     EXPECT_TRUE(logs().contains("broken.plist"));
     EXPECT_TRUE(logs().contains("has no frame list"));
 }
