@@ -160,20 +160,26 @@ std::u16string utf8ToUtf16(const std::string& utf8) {
             ++i;
             continue;
         }
-        int extra = 0;
-        char32_t cp = 0;
-        char32_t min = 0;
-        if ((lead & 0xE0) == 0xC0) {
-            extra = 1, cp = lead & 0x1F, min = 0x80;
-        } else if ((lead & 0xF0) == 0xE0) {
-            extra = 2, cp = lead & 0x0F, min = 0x800;
-        } else if ((lead & 0xF8) == 0xF0) {
-            extra = 3, cp = lead & 0x07, min = 0x10000;
-        } else {
+        // Lead byte pattern, its payload bits, the continuation bytes and the smallest code point.
+        struct Form {
+            unsigned char mask, pattern, payload;
+            int extra;
+            char32_t min;
+        };
+        static constexpr Form kForms[] = {{0xE0, 0xC0, 0x1F, 1, 0x80}, {0xF0, 0xE0, 0x0F, 2, 0x800},
+                                          {0xF8, 0xF0, 0x07, 3, 0x10000}};
+        const Form* form = nullptr;
+        for (const Form& f : kForms) {
+            if ((lead & f.mask) == f.pattern) form = &f;
+        }
+        if (!form) {
             out.push_back(kReplacement);
             ++i;
             continue;
         }
+        const int extra = form->extra;
+        const char32_t min = form->min;
+        char32_t cp = lead & form->payload;
         bool valid = i + static_cast<std::size_t>(extra) < n;
         for (int k = 1; valid && k <= extra; ++k) {
             const unsigned char c = s[i + k];

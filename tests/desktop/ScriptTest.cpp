@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <sstream>
 
 namespace desktop {
@@ -103,6 +104,19 @@ INSTANTIATE_TEST_SUITE_P(
                       BadLine{"2 host windowSizeX 1\n", 1, "takes no argument"},
                       BadLine{"2 quit now\n", 1, "takes no argument"},
                       BadLine{"2 background 1\n", 1, "takes no argument"}));
+
+TEST(Script, ShippedSampleScriptsParse) {
+    const std::filesystem::path dir = std::filesystem::path(BM_SOURCE_DIR) / "desktop" / "scripts";
+    int count = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+        Script script;
+        std::string error;
+        EXPECT_TRUE(loadScript(entry.path().string(), script, error)) << error;
+        EXPECT_TRUE(script.quitFrame) << entry.path() << " should end with quit";
+        ++count;
+    }
+    EXPECT_GT(count, 0);
+}
 
 TEST(Script, MissingFileIsAnError) {
     Script script;
