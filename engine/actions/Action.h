@@ -54,7 +54,9 @@ protected:
     std::uint32_t _tag = INVALID_TAG;
 
 private:
+    friend class ActionManager;
     std::uint32_t _runEpoch = 0;
+    bool _managed = false;  // held by an action manager as one of a node's actions
 };
 
 class FiniteTimeAction : public Action {

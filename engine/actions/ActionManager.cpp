@@ -60,6 +60,7 @@ struct ActionManager::Impl {
         Slot& s = e->slots[j];
         if (!s.action) return;
         taken.push_back({s.action, s.started});
+        s.action->_managed = false;
         s.action = nullptr;
         --e->live;
         if (updating) dirty = true;
@@ -132,11 +133,11 @@ void ActionManager::addAction(Action* action, Node* target, bool paused) {
     } else if (e->live == 0) {
         e->paused = paused;
     }
-    for (const Slot& s : e->slots)
-        if (s.action == action) {
-            log("ActionManager: the action is already running on this node (ignored)");
-            return;
-        }
+    if (action->_managed) {
+        log("ActionManager: the action is already running (ignored; run a clone to run it twice)");
+        return;
+    }
+    action->_managed = true;
     action->retain();
     e->slots.push_back({action, false, _impl->updating});
     ++e->live;
@@ -287,6 +288,7 @@ void ActionManager::update(float dt) {
             a->step(dt);
             if (e->slots[j].action == a && a->isDone()) {
                 e->slots[j].action = nullptr;
+                a->_managed = false;
                 --e->live;
                 _impl->dirty = true;
                 a->stop();

@@ -228,14 +228,24 @@ TEST_F(ActionsTest, BadInputIsLoggedAndIgnored) {
     EXPECT_TRUE(logs().contains("null action at position 1"));
 }
 
-TEST_F(ActionsTest, TheSameActionTwiceOnOneNodeRunsOnce) {
+TEST_F(ActionsTest, OneActionRunsOnOneNodeAtATime) {
+    // Its progress is its own; a second node would corrupt it. Once stopped, it may run again.
     std::vector<int> fired;
-    auto* seq = Sequence::create(mark(fired));
+    RefPtr<Sequence> retained(Sequence::create(mark(fired)));
+    Sequence* seq = retained.get();
+    Node* other = addNode();
     node->runAction(seq);
     node->runAction(seq);
+    other->runAction(seq);
+    EXPECT_EQ(logs().count("already running"), 2u);
+    EXPECT_EQ(other->getNumberOfRunningActions(), 0u);
+    node->stopAllActions();
+    other->runAction(seq);
     step(2);
     EXPECT_EQ(fired, std::vector<int>{1});
-    EXPECT_TRUE(logs().contains("already running"));
+    other->runAction(seq);
+    step(1);
+    EXPECT_EQ(fired, (std::vector<int>{1, 3}));
 }
 
 }  // namespace
