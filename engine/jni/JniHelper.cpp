@@ -48,6 +48,13 @@ void appendUtf8(std::string& out, char32_t cp) {
     }
 }
 
+// For expected misses, which get their own single log line.
+bool clearQuietly(JNIEnv* env) {
+    if (!env->ExceptionCheck()) return false;
+    env->ExceptionClear();
+    return true;
+}
+
 }  // namespace
 
 void setJavaVM(JavaVM* vm) { g_vm.store(vm); }
@@ -108,13 +115,13 @@ bool getStaticMethodInfo(JniMethodInfo& info, const char* classPath, const char*
     JNIEnv* env = getEnv();
     if (!env) return false;
     jclass cls = env->FindClass(classPath);
-    if (clearException(env) || !cls) {
+    if (clearQuietly(env) || !cls) {
         if (cls) env->DeleteLocalRef(cls);
         log("JniHelper: class %s not found", classPath);
         return false;
     }
     jmethodID method = env->GetStaticMethodID(cls, methodName, signature);
-    if (clearException(env) || !method) {
+    if (clearQuietly(env) || !method) {
         env->DeleteLocalRef(cls);
         log("JniHelper: static method %s.%s%s not found", classPath, methodName, signature);
         return false;
