@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "Bridge/NativeInterface.h"
+#include "engine/jni/JniHelper.h"
+#include "engine/platform/Application.h"
 #include "game/bridge/BridgeFixture.h"
 
 namespace {
@@ -122,6 +124,16 @@ TEST_F(HostCallsTest, ResultsAreTheHostsAnswers) {
     EXPECT_TRUE(permissionCheckExternalStorage());
     EXPECT_TRUE(requestPermissionExternalStorage());
     EXPECT_TRUE(showPopAdReviewRequestWithTag("review"));
+}
+
+// A host that loads the library and calls the entry with its JNIEnv gives the bridge its JVM.
+TEST_F(HostCallsTest, EntryTakesTheJavaVmFromTheEnvItIsGiven) {
+    JavaVM* vm = eng::getJavaVM();
+    eng::setJavaVM(nullptr);
+    game_app_init(env);
+    EXPECT_EQ(eng::getJavaVM(), vm);
+    onSceneEnter(5);
+    EXPECT_EQ(hostCalls().size(), 1u);
 }
 
 TEST_F(HostCallsTest, NeedToDisplayAsksNoHost) {

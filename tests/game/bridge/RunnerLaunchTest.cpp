@@ -30,7 +30,7 @@ TEST_P(RunnerLaunchTest, FreshLaunchReachesTheTitle) {
 #endif
     const char* binary = std::getenv("BM_BINARY_DIR");
     const fs::path runner = fs::path(binary && *binary ? binary : BM_BINARY_DIR) / "bin" / "brindlemarsh";
-    if (!fs::exists(runner)) GTEST_SKIP() << "the runner is not built: " << runner;
+    ASSERT_TRUE(fs::exists(runner)) << runner;
     const fs::path dir = fs::temp_directory_path() / ("bm-runner-" + std::to_string(::getpid()));
     fs::remove_all(dir);
     fs::create_directories(dir);
