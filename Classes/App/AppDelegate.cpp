@@ -129,5 +129,5 @@ void AppDelegate::applicationWillEnterForeground() {
         store->setFloatForKey(kTotalTimerKey, kLongAbsenceTimer);
         store->flush();
     }
-    DataHelper::getInstance()->setTotalTimer(store->getFloatForKey(kTotalTimerKey, 0.f));
+    DataHelper::getInstance()->setTotalTimer(DataHelper::sanitizedTimer(store->getFloatForKey(kTotalTimerKey, 0.f)));
 }

@@ -1,5 +1,8 @@
 #include "Utils/DataHelper.h"
 
+#include <cmath>
+
+#include "engine/base/Log.h"
 #include "engine/storage/UserDefault.h"
 
 namespace {
@@ -16,4 +19,11 @@ void DataHelper::destroyInstance() {
     g_instance = nullptr;
 }
 
-DataHelper::DataHelper() : _totalTimer(eng::UserDefault::getInstance()->getFloatForKey("key_total_timer", 0.f)) {}
+DataHelper::DataHelper()
+    : _totalTimer(sanitizedTimer(eng::UserDefault::getInstance()->getFloatForKey("key_total_timer", 0.f))) {}
+
+float DataHelper::sanitizedTimer(float seconds) {
+    if (std::isfinite(seconds) && seconds >= 0.f) return seconds;
+    eng::log("DataHelper: stored play timer %f is not a time, counting from 0", static_cast<double>(seconds));
+    return 0.f;
+}

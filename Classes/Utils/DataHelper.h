@@ -9,6 +9,10 @@ public:
     [[nodiscard]] virtual float getTotalTimer() const { return _totalTimer; }
     virtual void setTotalTimer(float seconds) { _totalTimer = seconds; }
 
+    // A stored timer that is negative or not a number reads as 0 (with a log line), so a broken
+    // store can neither block the offer forever nor make it due at every match.
+    [[nodiscard]] static float sanitizedTimer(float seconds);
+
 private:
     DataHelper();
     float _totalTimer = 0.f;

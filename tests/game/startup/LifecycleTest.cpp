@@ -1,7 +1,9 @@
 // Background and foreground: the running match, the director, the audio and the play timer.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
+#include <limits>
 #include <string>
 
 #include "Match/GameScene.h"
@@ -173,6 +175,20 @@ TEST_F(LifecycleTest, DataHelperStartsFromTheStoredTimer) {
     DataHelper::destroyInstance();
     boot.store()->setFloatForKey("key_total_timer", 170.f);
     EXPECT_FLOAT_EQ(DataHelper::getInstance()->getTotalTimer(), 170.f);
+}
+
+// A broken store never leaves a timer that cannot count toward the offer.
+TEST_F(LifecycleTest, ABrokenStoredTimerCountsFromZero) {
+    for (float broken : {-30.f, std::nanf(""), std::numeric_limits<float>::infinity()}) {
+        DataHelper::destroyInstance();
+        boot.store()->setFloatForKey("key_total_timer", broken);
+        EXPECT_FLOAT_EQ(DataHelper::getInstance()->getTotalTimer(), 0.f) << broken;
+        boot.store()->setIntegerForKey("key_time_off", static_cast<int>(now));
+        boot.store()->setFloatForKey("key_total_timer", broken);
+        boot.foreground();
+        EXPECT_FLOAT_EQ(DataHelper::getInstance()->getTotalTimer(), 0.f) << broken;
+    }
+    EXPECT_TRUE(boot.harness().logs().contains("is not a time"));
 }
 
 }  // namespace
