@@ -10,6 +10,9 @@
 #include "engine/director/Transition.h"
 #include "engine/events/EventDispatcher.h"
 #include "engine/events/EventListener.h"
+#include "engine/nodes/Layer.h"
+#include "engine/nodes/Menu.h"
+#include "engine/nodes/MenuItem.h"
 #include "engine/nodes/Scene.h"
 #include "engine/scheduler/Scheduler.h"
 #include "harness/EngineHarness.h"
@@ -333,6 +336,57 @@ TEST_F(DirectorTest, BadScenesAreLoggedAndIgnored) {
     EXPECT_EQ(director()->getRunningScene(), a);
     EXPECT_EQ(h.logs().count("Director:"), 3u);
     EXPECT_EQ(h.logs().count("TransitionScene:"), 1u);
+}
+
+// The pause overlay's way back to the title: the director is paused, a swallowing full-window
+// layer covers the match, and its menu's item resumes the director and fades to another scene.
+TEST_F(DirectorTest, OverlayMenuWorksWhilePausedAndItsFadeRunsAfterTheResume) {
+    HookScene* match = makeScene("match");
+    director()->runWithScene(match);
+    int matchTouches = 0;
+    auto* input = EventListenerTouchOneByOne::create();
+    input->onTouchBegan = [&](Touch*, Event*) { ++matchTouches; return true; };
+    Node* inputNode = Node::create();
+    match->addChild(inputNode, 1);
+    director()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(input, inputNode);
+
+    Layer* overlay = Layer::create();
+    auto* blocker = EventListenerTouchOneByOne::create();
+    blocker->setSwallowTouches(true);
+    blocker->onTouchBegan = [](Touch*, Event*) { return true; };
+    director()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(blocker, overlay);
+    HookScene* title = makeScene("title");
+    RefPtr<HookScene> keepTitle(title);
+    bool ranOn = false;
+    MenuItem* back = MenuItem::create([&](Ref*) {
+        director()->resume();
+        director()->replaceScene(TransitionFade::create(0.8f, title));
+        ranOn = director()->getRunningScene() == match;  // the replace waits for the next frame
+    });
+    back->setContentSize(Size(100.f, 40.f));
+    back->setPosition(160.f, 144.f);
+    Menu* menu = Menu::create(back);
+    menu->setPosition(Vec2::ZERO);
+    overlay->addChild(menu, 7);
+    match->addChild(overlay, 305);
+    director()->pause();
+    step(5);
+    const int ticks = match->ticks;
+
+    h.tap({20.f, 20.f});  // on the overlay, off the menu: swallowed
+    EXPECT_EQ(matchTouches, 0);
+    h.tap({160.f, 144.f});
+    EXPECT_TRUE(ranOn);
+    EXPECT_FALSE(director()->isPaused());
+    EXPECT_EQ(match->ticks, ticks);
+    step();  // the fade starts; the first frame after the resume counts 0 s
+    step(23);
+    EXPECT_EQ(match->ticks, ticks + 24);  // kept running through the first half
+    EXPECT_FALSE(title->isRunning());
+    step();
+    EXPECT_TRUE(title->isRunning());
+    step(24);
+    EXPECT_EQ(director()->getRunningScene(), title);
 }
 
 TEST_F(DirectorTest, MainLoopCalledFromInsideAFrameIsIgnored) {
