@@ -111,7 +111,7 @@ void TransitionScene::onExit() {
 
 void TransitionScene::visit(std::uint64_t& counter) {
     Scene::visit(counter);
-    if (Scene* shown = _outScene ? _outScene : (_switched ? _inScene : nullptr)) shown->visit(counter);
+    if (Scene* shown = getShownScene()) shown->visit(counter);
 }
 
 TransitionFade* TransitionFade::create(float duration, Scene* scene, const Color3B& color) {

@@ -28,6 +28,8 @@ public:
     [[nodiscard]] Scene* getInScene() const { return _inScene; }
     // The scene being faded out, until it exits at the midpoint.
     [[nodiscard]] Scene* getOutScene() const { return _outScene; }
+    // The scene on screen: the outgoing one until the midpoint, then the incoming one.
+    [[nodiscard]] Scene* getShownScene() const { return _outScene ? _outScene : (_switched ? _inScene : nullptr); }
     // True once the outgoing scene has left and the incoming one entered.
     [[nodiscard]] bool isSwitched() const { return _switched; }
     [[nodiscard]] bool isDone() const { return _done; }

@@ -132,6 +132,7 @@ TEST_F(DirectorTest, FadeKeepsTheOldSceneRunningUntilTheSwitchThenEntersTheNewOn
     step();
     EXPECT_EQ(director()->getRunningScene(), fade);
     EXPECT_TRUE(director()->isTransitionRunning());
+    EXPECT_EQ(fade->getShownScene(), a);
     step(22);
     EXPECT_TRUE(a->isRunning());
     EXPECT_EQ(a->ticks, 23);
@@ -139,6 +140,7 @@ TEST_F(DirectorTest, FadeKeepsTheOldSceneRunningUntilTheSwitchThenEntersTheNewOn
     step();  // frame 24: the midpoint
     EXPECT_EQ(fade->getFadeOpacity(), 255);
     EXPECT_TRUE(b->isRunning());
+    EXPECT_EQ(fade->getShownScene(), b);
     step(23);
     EXPECT_EQ(director()->getRunningScene(), fade);
     step();  // frame 48
