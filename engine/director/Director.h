@@ -47,7 +47,7 @@ public:
     // The scene being shown: during a fade, the transition scene.
     [[nodiscard]] Scene* getRunningScene() const { return _runningScene; }
     [[nodiscard]] Scene* getNextScene() const { return _nextScene; }
-    // True while a transition scene is the running scene; touches are not dispatched then.
+    // True while a transition scene is the running scene; no touch begins then.
     [[nodiscard]] bool isTransitionRunning() const;
     // Numbers the running scene's nodes in draw order (scene-graph touch priority reads it).
     void updateDrawOrder();

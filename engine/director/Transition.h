@@ -11,7 +11,8 @@
 //               the old scene runs until the switch and the two are never on stage together;
 //   at d        the incoming scene becomes the director's running scene, gets
 //               onEnterTransitionDidFinish, and the transition is released.
-// Touches are not dispatched while a transition runs; a director pause freezes it.
+// No touch begins while a transition runs (one claimed before it may end while its claimer is
+// still on stage); a director pause freezes it.
 #include "engine/base/Types.h"
 #include "engine/nodes/Scene.h"
 

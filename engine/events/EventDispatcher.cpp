@@ -235,15 +235,15 @@ void EventDispatcher::dispatchTouchEvent(int code, const std::vector<Touch*>& to
         log("EventDispatcher: unknown touch event code %d (ignored)", code);
         return;
     }
-    Director* director = Director::getInstanceIfExists();
-    if (director) {
-        // Touches are held back while a transition runs: neither scene is fully on stage.
-        if (director->isTransitionRunning()) return;
-        // Nodes added since the last frame need a draw order before they can be ranked.
-        director->updateDrawOrder();
-    }
-
     const auto eventCode = static_cast<EventTouch::EventCode>(code);
+    Director* director = Director::getInstanceIfExists();
+    // No touch starts while a transition runs; one claimed before it may still finish, for as
+    // long as its claimer stays on stage.
+    const bool inTransition = director && director->isTransitionRunning();
+    if (inTransition && eventCode == EventTouch::EventCode::BEGAN) return;
+    // Nodes added since the last frame need a draw order before they can be ranked.
+    if (director) director->updateDrawOrder();
+
     EventTouch event;
     event.setEventCode(eventCode);
 
@@ -296,7 +296,7 @@ void EventDispatcher::dispatchTouchEvent(int code, const std::vector<Touch*>& to
         }
         if (!swallowed && !event.isStopped()) unswallowed.push_back(touch);
     }
-    if (unswallowed.empty() || event.isStopped()) return;
+    if (unswallowed.empty() || event.isStopped() || inTransition) return;
 
     const auto allAtOnce = _impl->ordered(EventListener::Type::TOUCH_ALL_AT_ONCE, nullptr);
     event.setTouches(unswallowed);

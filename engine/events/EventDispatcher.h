@@ -10,9 +10,9 @@
 // ancestors); a listener that claimed the touch hears its moves and end while it stays enabled and
 // on stage, even if its node is hidden meanwhile. One-by-one listeners come first, touch by touch:
 // a swallowing claimer stops the touch, a non-swallowing one lets it go on; all-at-once listeners
-// then get the touches nobody swallowed. No touch is delivered while a transition runs (custom
-// events are). Before each touch the running scene is re-numbered, so nodes added this frame
-// are ranked too.
+// then get the touches nobody swallowed. No touch begins while a transition runs (a touch claimed
+// before it may finish; custom events flow as usual). Before each touch the running scene is
+// re-numbered, so nodes added this frame are ranked too.
 #include <functional>
 #include <memory>
 #include <string>

@@ -187,6 +187,29 @@ TEST_F(DirectorTest, TouchesAreHeldBackDuringAFade) {
     EXPECT_EQ(touches, 2);  // only the tap after the last frame
 }
 
+TEST_F(DirectorTest, TouchClaimedBeforeAFadeMayFinishWhileItsClaimerIsOnStage) {
+    HookScene* a = makeScene("A");
+    director()->runWithScene(a);
+    Node* n = Node::create();
+    a->addChild(n);
+    auto* l = EventListenerTouchOneByOne::create();
+    l->onTouchBegan = [this](Touch*, Event*) { calls.push_back("began"); return true; };
+    l->onTouchMoved = [this](Touch*, Event*) { calls.push_back("moved"); };
+    l->onTouchEnded = [this](Touch*, Event*) { calls.push_back("ended"); };
+    director()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(l, n);
+    h.touchDown(0, {1.f, 1.f});
+    h.touchDown(1, {1.f, 1.f});
+    director()->replaceScene(TransitionFade::create(0.8f, makeScene("B")));
+    calls.clear();
+    step(5);
+    h.touchMove(0, {2.f, 1.f});
+    h.touchUp(0, {2.f, 1.f});
+    h.tap({1.f, 1.f}, 2);  // a new touch during the fade
+    step(25);            // A has left
+    h.touchUp(1, {1.f, 1.f});
+    EXPECT_EQ(calls, (Calls{"1 A:exitStart", "moved", "ended", "24 A:exit", "24 A:destroyed", "24 B:enter"}));
+}
+
 TEST_F(DirectorTest, PlainReplaceDuringAFadeEndsTheFadeAndItsScenes) {
     director()->runWithScene(makeScene("A"));
     director()->replaceScene(TransitionFade::create(0.8f, makeScene("B")));
