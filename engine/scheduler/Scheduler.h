@@ -25,7 +25,10 @@ public:
 
     // Calls `callback` every `interval` seconds (every frame when 0), first after `delay`,
     // `repeat` + 1 times in all (REPEAT_FOREVER: without end). An interval timer fires at most
-    // once per frame. Re-scheduling the same (target, key) updates it instead of adding another.
+    // once per frame (a long frame drops the backlog). Re-scheduling the same (target, key)
+    // replaces it instead of adding another and restarts its clock: a pending one-shot scheduled
+    // again fires once, `delay` after the latest call. Entries added during a frame start on the
+    // next one; an entry unscheduled during a frame is not called again, even in that frame.
     void schedule(const Callback& callback, void* target, float interval, unsigned repeat, float delay, bool paused,
                   const std::string& key);
     void schedule(const Callback& callback, void* target, float interval, bool paused, const std::string& key);
