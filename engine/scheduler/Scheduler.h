@@ -23,8 +23,9 @@ public:
     Scheduler();
     ~Scheduler() override;
 
-    // Calls `callback` every `interval` seconds (every frame when 0), first after `delay`,
-    // `repeat` + 1 times in all (REPEAT_FOREVER: without end). An interval timer fires at most
+    // Calls `callback` every `interval` seconds (every frame when 0), first after `delay` (after
+    // one interval without a delay), `repeat` + 1 times in all (REPEAT_FOREVER: without end), with
+    // the time since its last run. `paused` pauses the target; false leaves a paused target paused. An interval timer fires at most
     // once per frame (a long frame drops the backlog). Re-scheduling the same (target, key)
     // replaces it instead of adding another and restarts its clock: a pending one-shot scheduled
     // again fires once, `delay` after the latest call. Entries added during a frame start on the
