@@ -244,9 +244,6 @@ void EventDispatcher::dispatchTouchEvent(int code, const std::vector<Touch*>& to
     // Nodes added since the last frame need a draw order before they can be ranked.
     if (director) director->updateDrawOrder();
 
-    EventTouch event;
-    event.setEventCode(eventCode);
-
     std::vector<RefPtr<Touch>> keepAlive(touches.begin(), touches.end());
     std::vector<Touch*> unswallowed;
     const auto oneByOne = _impl->ordered(EventListener::Type::TOUCH_ONE_BY_ONE, nullptr);
@@ -254,6 +251,9 @@ void EventDispatcher::dispatchTouchEvent(int code, const std::vector<Touch*>& to
         if (!touch) continue;
         const int id = touch->getID();
         bool swallowed = false;
+        // One event per finger, so that stopping one finger's delivery leaves the others alone.
+        EventTouch event;
+        event.setEventCode(eventCode);
         event.setTouches({touch});
         for (const auto& l : oneByOne) {
             if (event.isStopped()) break;
@@ -296,9 +296,11 @@ void EventDispatcher::dispatchTouchEvent(int code, const std::vector<Touch*>& to
         }
         if (!swallowed && !event.isStopped()) unswallowed.push_back(touch);
     }
-    if (unswallowed.empty() || event.isStopped() || inTransition) return;
+    if (unswallowed.empty() || inTransition) return;
 
     const auto allAtOnce = _impl->ordered(EventListener::Type::TOUCH_ALL_AT_ONCE, nullptr);
+    EventTouch event;
+    event.setEventCode(eventCode);
     event.setTouches(unswallowed);
     for (const auto& l : allAtOnce) {
         if (event.isStopped()) break;

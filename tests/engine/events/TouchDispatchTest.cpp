@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/director/Director.h"
+#include "engine/director/GLView.h"
 #include "engine/events/Event.h"
 #include "engine/events/EventDispatcher.h"
 #include "engine/events/EventListener.h"
@@ -192,6 +193,20 @@ TEST_F(TouchDispatchTest, StopPropagationEndsDeliveryEvenWithoutSwallowing) {
     };
     h.touchDown(0, {1.f, 1.f});
     EXPECT_EQ(calls, (Calls{"high:began"}));
+}
+
+TEST_F(TouchDispatchTest, StoppingOneFingerLeavesTheOthersOfTheBatch) {
+    listen(addNode(scene, 1), "low", false);
+    auto* high = listen(addNode(scene, 2), "high", false);
+    high->onTouchBegan = [this](Touch* t, Event* e) {
+        calls.push_back("high:began" + std::to_string(t->getID()));
+        if (t->getID() == 0) e->stopPropagation();
+        return true;
+    };
+    const int ids[] = {0, 1};
+    const float xs[] = {10.f, 20.f}, ys[] = {10.f, 10.f};
+    h.view()->handleTouchesBegin(2, ids, xs, ys);
+    EXPECT_EQ(calls, (Calls{"high:began0", "high:began1", "low:began"}));
 }
 
 TEST_F(TouchDispatchTest, EachFingerGoesOnlyToItsClaimer) {
