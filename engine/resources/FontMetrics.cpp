@@ -249,7 +249,9 @@ std::optional<Size> measureTrueTypeText(const std::string& ttfFile, float fontSi
 
     // Set at the pixel size the label is drawn with, then brought back to points.
     const float scale = contentScale();
-    const auto pixels = static_cast<unsigned>(std::max(1.f, std::round(fontSize * scale)));
+    float wanted = std::round(fontSize * scale);
+    if (!(wanted >= 1.f)) wanted = 1.f;  // also NaN
+    const auto pixels = static_cast<unsigned>(std::min(wanted, 4096.f));
     if (!setPixelSize(face, pixels)) {
         logOnce("size:" + path, "FontMetrics: '" + path + "' cannot be set to " + std::to_string(pixels) + " pixels");
         return std::nullopt;

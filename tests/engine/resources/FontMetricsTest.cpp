@@ -149,6 +149,14 @@ TEST_F(TrueTypeFonts, LargerSizeGivesProportionallyLargerText) {
     EXPECT_NEAR(large.height, 2 * small.height, 0.1f * large.height);
 }
 
+TEST_F(TrueTypeFonts, UnusableSizesAreClampedNotTrusted) {
+    for (float size : {0.f, -5.f, std::nanf(""), INFINITY}) {
+        auto s = measureTrueTypeText(font, size, "A");
+        ASSERT_TRUE(s.has_value()) << size;
+        EXPECT_TRUE(std::isfinite(s->width) && s->width >= 0.f) << size;
+    }
+}
+
 TEST_F(TrueTypeFonts, MissingGlyphTakesTheDefaultAdvance) {
     // A private-use code point no font maps.
     EXPECT_GT(measure("A\xf3\xb0\x80\x80").width, measure("A").width);
