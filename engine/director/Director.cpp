@@ -239,7 +239,7 @@ void Director::mainLoop(float dt) {
     if (_nextScene) setNextScene();
     if (!_paused) {
         _actionManager->update(dt * _scheduler->getTimeScale());
-        _scheduler->update(dt);
+        _scheduler->tick(dt);
         if (auto* transition = dynamic_cast<TransitionScene*>(_runningScene)) {
             transition->advance(dt * _scheduler->getTimeScale());
             if (transition->isDone()) finishTransition();

@@ -182,6 +182,10 @@ void Scheduler::runQueuedFunctions() {
 
 void Scheduler::update(float dt) {
     runQueuedFunctions();
+    tick(dt);
+}
+
+void Scheduler::tick(float dt) {
     dt *= _timeScale;
 
     // Both snapshots first: whatever a callback adds this frame starts next frame.

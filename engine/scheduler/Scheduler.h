@@ -58,6 +58,9 @@ public:
     // Queued functions, then per-frame updates by priority, then timers. Safe against
     // scheduling and unscheduling from inside callbacks.
     void update(float dt);
+    // Updates and timers only: the director runs the queue itself at the start of the frame,
+    // so that functions queued during the frame wait for the next one.
+    void tick(float dt);
 
 private:
     struct Impl;

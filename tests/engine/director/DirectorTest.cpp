@@ -280,6 +280,26 @@ TEST_F(DirectorTest, FirstDeltaAfterResumeOrRestartIsZero) {
     EXPECT_EQ(dts, (std::vector<float>{f, 0.f, f, 0.f, f}));
 }
 
+TEST_F(DirectorTest, MainThreadQueueRunsOncePerFrame) {
+    director()->runWithScene(makeScene("A"));
+    std::vector<int> ranAt;
+    Scheduler* scheduler = director()->getScheduler();
+    // Queued from a worker, then re-queued from inside the queue and from a timer: each hop
+    // waits for the next frame.
+    std::thread([&] {
+        scheduler->performFunctionInMainThread([&] {
+            ranAt.push_back(frame);
+            scheduler->performFunctionInMainThread([&] { ranAt.push_back(frame); });
+        });
+    }).join();
+    int target = 0;
+    scheduler->schedule(
+        [&](float) { scheduler->performFunctionInMainThread([&] { ranAt.push_back(-frame); }); }, &target, 0.f,
+        0, 0.f, false, "once");
+    step(3);
+    EXPECT_EQ(ranAt, (std::vector<int>{1, 2, -2})) << "a function never runs in the frame that queued it";
+}
+
 TEST_F(DirectorTest, StoppedFrameLoopDoesNothing) {
     HookScene* a = makeScene("A");
     director()->runWithScene(a);
