@@ -25,14 +25,10 @@ constexpr float kPermissionDelay = 1.f / 60.f;
 std::atomic<float> g_windowWidth{0.f};
 std::atomic<float> g_windowHeight{0.f};
 
-void dispatchOnMainThread(std::string eventName, const eng::Value* flag) {
-    auto* director = eng::Director::getInstance();
-    if (flag) {
-        eng::Value data = *flag;
-        director->getEventDispatcher()->dispatchCustomEvent(eventName, &data);
-    } else {
-        director->getEventDispatcher()->dispatchCustomEvent(eventName, nullptr);
-    }
+// A fresh value for each dispatch: listeners read it during their call only.
+void dispatchEvent(const std::string& eventName, eng::Value flag) {
+    auto* dispatcher = eng::Director::getInstance()->getEventDispatcher();
+    dispatcher->dispatchCustomEvent(eventName, flag.isNull() ? nullptr : &flag);
 }
 
 // On the main thread: the delayed dispatch runs as an action of the scene running now, so it is
@@ -43,9 +39,7 @@ void runDelayedOnScene(float delay, std::string eventName, eng::Value flag) {
         eng::sys::platformLog(eng::sys::LOG_DEBUG, kTag, "%s: no running scene, result dropped", eventName.c_str());
         return;
     }
-    auto* dispatch = eng::CallFunc::create([eventName, flag] {
-        dispatchOnMainThread(eventName, flag.isNull() ? nullptr : &flag);
-    });
+    auto* dispatch = eng::CallFunc::create([eventName, flag] { dispatchEvent(eventName, flag); });
     scene->runAction(eng::Sequence::create(eng::DelayTime::create(delay), dispatch, nullptr));
 }
 
@@ -102,7 +96,7 @@ JNIEXPORT void JNICALL Java_com_brindlemarsh_morvantel_HintHelper_hintNormComple
         return;
     }
     eng::sys::platformLog(eng::sys::LOG_DEBUG, kTag, "ヒントを得るためのノルマ達成");
-    deferToMainThread([] { dispatchOnMainThread("ShareDeHint", nullptr); });
+    deferToMainThread([] { dispatchEvent("ShareDeHint", eng::Value()); });
 }
 
 JNIEXPORT void JNICALL Java_com_brindlemarsh_morvantel_TwitterRewardHelper_tweetCompleted(JNIEnv*, jclass,
