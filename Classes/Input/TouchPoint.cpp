@@ -1,0 +1,16 @@
+#include "Input/TouchPoint.h"
+
+#include "engine/base/Log.h"
+#include "engine/nodes/NodeCreate.h"
+
+TouchPoint* TouchPoint::touchPointWithParent(eng::Node* parent) {
+    auto* point = new (std::nothrow) TouchPoint();
+    point = eng::detail::finishCreate(point, point && point->init());
+    if (!point) return nullptr;
+    if (parent)
+        point->setContentSize(parent->getContentSize());
+    else
+        eng::log("TouchPoint: no parent, the point has no size");
+    point->setAnchorPoint(eng::Vec2::ANCHOR_BOTTOM_LEFT);
+    return point;
+}
