@@ -169,7 +169,7 @@ public:
     void setUserData(void* data) { _userData = data; }
     [[nodiscard]] void* getUserData() const { return _userData; }
 
-    // The node's class as the code names it (for dumps and logs), e.g. "Sprite" or "GameScene".
+    // The node's class as the code names it (for dumps and logs), e.g. "Sprite" for engine kinds, the plain class name for subclasses.
     [[nodiscard]] std::string getClassName() const;
     // Draw order rank used by scene-graph touch priority (set during the last visit()).
     [[nodiscard]] std::uint64_t getDrawOrder() const { return _drawOrder; }

@@ -1,5 +1,7 @@
 #include "engine/resources/FileUtils.h"
 
+#include <cerrno>
+
 #include <unistd.h>
 
 #include <cstdio>
@@ -44,7 +46,9 @@ std::string defaultWritablePath() {
     if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg == '/') base = xdg;
     else if (const char* home = std::getenv("HOME"); home && *home) base = std::string(home) + "/.local/share";
     else base = fs::temp_directory_path().string();
-    return base + "/brindlemarsh/";
+    // Named after the running program, so each application gets its own folder.
+    const char* program = program_invocation_short_name;
+    return base + "/" + (program && *program ? program : "engine") + "/";
 }
 
 }  // namespace

@@ -43,7 +43,7 @@ public:
     [[nodiscard]] ValueMap getValueMapFromFile(const std::string& filename) const;
     [[nodiscard]] ValueVector getValueVectorFromFile(const std::string& filename) const;
 
-    // Always ends with '/'. Default: $XDG_DATA_HOME/brindlemarsh/ or ~/.local/share/brindlemarsh/,
+    // Always ends with '/'. Default: $XDG_DATA_HOME/<program>/ or ~/.local/share/<program>/,
     // created on first use.
     [[nodiscard]] std::string getWritablePath() const;
     void setWritablePath(const std::string& path);

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cerrno>
+
 #include <cstdlib>
 
 #include "ResourceTestSupport.h"
@@ -181,7 +183,7 @@ TEST_F(ResourceTest, WritablePathEndsWithASeparatorAndExists) {
 struct DefaultHome {
     const char* xdg;   // nullptr: unset
     const char* home;  // below the test root
-    const char* expected;
+    const char* expected;  // followed by the program's name
 };
 
 class DefaultWritablePath : public ResourceTest, public ::testing::WithParamInterface<DefaultHome> {};
@@ -195,13 +197,13 @@ TEST_P(DefaultWritablePath, IsAPerUserFolderCreatedOnFirstUse) {
 
     const std::string path = FileUtils::getInstance()->getWritablePath();
 
-    EXPECT_EQ(path, base + GetParam().expected);
+    EXPECT_EQ(path, base + GetParam().expected + program_invocation_short_name + "/");
     EXPECT_TRUE(fs::is_directory(path));
 }
 
 INSTANTIATE_TEST_SUITE_P(Environments, DefaultWritablePath,
-                         ::testing::Values(DefaultHome{"/xdg", "/home", "/xdg/brindlemarsh/"},
-                                           DefaultHome{nullptr, "/home", "/home/.local/share/brindlemarsh/"}),
+                         ::testing::Values(DefaultHome{"/xdg", "/home", "/xdg/"},
+                                           DefaultHome{nullptr, "/home", "/home/.local/share/"}),
                          [](const auto& info) { return info.param.xdg ? std::string("Xdg") : std::string("Home"); });
 
 TEST_F(ResourceTest, WritingReplacesTheFileWholeAndLeavesNoTemporaries) {
