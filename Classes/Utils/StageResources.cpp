@@ -34,19 +34,31 @@ std::vector<Row> buildRows() {
     return rows;
 }
 
-const std::vector<Row> g_stageRows = buildRows();
+// Built on first use, so a reader in another unit's static initialiser finds them whole.
+const std::vector<Row>& stageRows() {
+    static const std::vector<Row> rows = buildRows();
+    return rows;
+}
 
-const std::array<std::string, StageResources::kFontCount> g_fonts = {
-    "Basic.ttf",
-    "time_font_white.fnt",
-    "main_select_frame_item_font_wm-export.fnt",
-    "main_result_font_diamond_wm-export.fnt",
-    "main_result_font_plus_wm-export.fnt",
-    "PixelMplus10.ttf",
-    "PixelMplus12.ttf",
-    "main_font_score.fnt",
-    "PixelMplus12_Bold.ttf",
-};
+using FontList = std::array<std::string, StageResources::kFontCount>;
+
+const FontList& fonts() {
+    static const FontList list = {
+        "Basic.ttf",
+        "time_font_white.fnt",
+        "main_select_frame_item_font_wm-export.fnt",
+        "main_result_font_diamond_wm-export.fnt",
+        "main_result_font_plus_wm-export.fnt",
+        "PixelMplus10.ttf",
+        "PixelMplus12.ttf",
+        "main_font_score.fnt",
+        "PixelMplus12_Bold.ttf",
+    };
+    return list;
+}
+
+// Both tables exist before the entry function runs.
+[[maybe_unused]] const bool g_tablesBuilt = (stageRows(), fonts(), true);
 
 const Row g_emptyRow;
 const std::string g_emptyEntry;
@@ -58,7 +70,7 @@ const std::vector<std::string>& StageResources::getRow(int row) {
         eng::log("StageResources: no resource row %d", row);
         return g_emptyRow;
     }
-    return g_stageRows[static_cast<std::size_t>(row)];
+    return stageRows()[static_cast<std::size_t>(row)];
 }
 
 std::size_t StageResources::getRowLength(int row) { return getRow(row).size(); }
@@ -81,7 +93,7 @@ int StageResources::getRowForStage(int stage, bool tutorialDue) {
 const std::string& StageResources::getFont(int index) {
     if (index < 0 || index >= kFontCount) {
         eng::log("StageResources: no font %d", index);
-        return g_fonts[0];
+        return fonts()[0];
     }
-    return g_fonts[static_cast<std::size_t>(index)];
+    return fonts()[static_cast<std::size_t>(index)];
 }

@@ -8,6 +8,7 @@
 #include "Utils/VisibleRect.h"
 #include "engine/director/Director.h"
 #include "engine/director/GLView.h"
+#include "engine/nodes/Label.h"
 #include "harness/EngineHarness.h"
 
 namespace {
@@ -91,6 +92,17 @@ TEST(GameViewHelperTest, NativeScreenScaleLogsOnceAndIsVisibleOverFrame) {
     EXPECT_EQ(harness.logs().count("native framesize = 640.000000 960.000000"), 1u);
     EXPECT_EQ(harness.logs().count("visible size = 320.000000 480.000000"), 1u);
     EXPECT_FLOAT_EQ(GameViewHelper::getAdHeight(), 50.f);
+}
+
+TEST(GameViewHelperTest, LabelFontSizeIsTruncatedToWholePoints) {
+    eng::test::EngineHarness harness;
+    eng::Label* label = eng::Label::createWithTTF("12", "Basic.ttf", 20.f);
+    ASSERT_NE(label, nullptr);
+    GameViewHelper::changeLabelTTFFontSize(label, 31.7f);
+    EXPECT_FLOAT_EQ(label->getTTFConfig().fontSize, 31.f);
+    EXPECT_EQ(label->getTTFConfig().fontFilePath, "Basic.ttf");
+    GameViewHelper::changeLabelTTFFontSize(nullptr, 10.f);
+    EXPECT_TRUE(harness.logs().contains("changeLabelTTFFontSize: no label"));
 }
 
 }  // namespace
