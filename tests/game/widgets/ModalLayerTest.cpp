@@ -45,7 +45,7 @@ protected:
         menu->setPosition(eng::Vec2(60.f, 400.f));
         close->setPosition(eng::Vec2::ZERO);
         modal->addChild(menu, 7);
-        scene->addChild(modal, 305);
+        scene->addChild(modal, 305, 305);
         harness.step();
     }
 
@@ -67,7 +67,7 @@ TEST_F(ModalLayerTest, TouchesAnywhereOutsideItsMenuReachNothingBeneath) {
 TEST_F(ModalLayerTest, ItsOwnMenuWorksAndClosingGivesTouchesBack) {
     harness.tap(centreOf(close));
     EXPECT_EQ(closes, 1);
-    EXPECT_EQ(modal->getParent(), nullptr);
+    EXPECT_EQ(scene->getChildByTag(305), nullptr);  // and gone: nothing else held it
     harness.step();
     harness.tap(eng::Vec2(160.f, 240.f));
     EXPECT_EQ(beneath->began, 1);
