@@ -8,6 +8,8 @@
 #include "Utils/CommonFunction.h"
 #include "Utils/Encryption.h"
 #include "Utils/ShaderFunction.h"
+#include "Utils/SoundManager.h"
+#include "engine/audio/SimpleAudioEngine.h"
 #include "engine/director/Director.h"
 #include "engine/nodes/MenuItem.h"
 #include "engine/nodes/Scene.h"
@@ -65,6 +67,28 @@ TEST(CommonFunctionTest, SetNodeFrameNameShowsTheFrameOnEveryImage) {
     EXPECT_EQ(sprite->getSpriteFrame(), pause);
     EXPECT_EQ(static_cast<eng::Sprite*>(item->getNormalImage())->getSpriteFrame(), pause);
     EXPECT_EQ(static_cast<eng::Sprite*>(item->getSelectedImage())->getSpriteFrame(), pause);
+}
+
+// Plays go through the sound manager and its stored switch; volume and stops go straight to the
+// audio engine.
+TEST(CommonFunctionTest, EffectPlaysHonourTheSoundSwitch) {
+    eng::test::EngineHarness harness;
+    auto* audio = eng::SimpleAudioEngine::getInstance();
+    EXPECT_NE(CommonFunction::myEffectPlayWithFile("SE_Enter.mp3"), 0u);
+    const auto plays = audio->getCalls("playEffect");
+    ASSERT_EQ(plays.size(), 1u);
+    EXPECT_NE(plays[0].path.find("SE_Enter.mp3"), std::string::npos);
+    EXPECT_FALSE(plays[0].loop);
+    EXPECT_FLOAT_EQ(plays[0].pitch, 1.f);
+    EXPECT_FLOAT_EQ(plays[0].pan, 0.f);
+    EXPECT_FLOAT_EQ(plays[0].gain, 1.f);
+
+    SoundManager::getInstance()->setSoundEnable(false);
+    EXPECT_EQ(CommonFunction::myEffectPlayWithFile("SE_Enter.mp3", true), 0u);
+    EXPECT_EQ(audio->getCalls("playEffect").size(), 1u);
+    CommonFunction::myEffectSetVolume(0.25f);
+    EXPECT_FLOAT_EQ(audio->getEffectsVolume(), 0.25f);
+    SoundManager::destroyInstance();
 }
 
 TEST(EncryptionTest, XorWithTheLowByteOfTheKeyIsItsOwnInverse) {
