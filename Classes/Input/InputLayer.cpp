@@ -132,13 +132,26 @@ void InputLayer::tapToStart() {
     startMatch(scene);
 }
 
+void InputLayer::endAllHeldTouches() {
+    const auto held = std::move(heldTouches);
+    heldTouches.clear();
+    for (const auto& [id, position] : held) endHeldTouch(position);
+}
+
 void InputLayer::setTouchEnabled(bool enabled) {
-    if (!enabled && !heldTouches.empty()) {
-        const auto held = std::move(heldTouches);
-        heldTouches.clear();
-        for (const auto& [id, position] : held) endHeldTouch(position);
-    }
+    if (!enabled) endAllHeldTouches();
     eng::Layer::setTouchEnabled(enabled);
+}
+
+void InputLayer::setTouchMode(TouchMode mode) {
+    if (mode != getTouchMode()) endAllHeldTouches();
+    eng::Layer::setTouchMode(mode);
+}
+
+// Off stage the listener hears nothing, so what it held is gone; the delegate leaves with us.
+void InputLayer::onExit() {
+    heldTouches.clear();
+    eng::Layer::onExit();
 }
 
 // --- single-touch path ---------------------------------------------------------------------------

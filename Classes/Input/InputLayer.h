@@ -41,8 +41,11 @@ public:
     void setTouchStatus(const eng::Vec2& position, bool touching);
     void setTouchMoved(const eng::Vec2& position);
 
-    // Switching touches off ends, for the delegate, every touch this layer holds.
+    // Switching touches off, or to the other mode, ends for the delegate every touch this layer
+    // holds: the new listener never hears of them.
     void setTouchEnabled(bool enabled) override;
+    void setTouchMode(TouchMode mode) override;
+    void onExit() override;
 
     bool onTouchBegan(eng::Touch* touch, eng::Event* event) override;
     void onTouchMoved(eng::Touch* touch, eng::Event* event) override;
@@ -59,6 +62,7 @@ protected:
 private:
     // The end of a touch as the delegate hears it, for ends that are not real ends.
     void endHeldTouch(const eng::Vec2& position);
+    void endAllHeldTouches();
     void tapToStart();
     void multiTouchEnded(const std::vector<eng::Touch*>& touches);
 

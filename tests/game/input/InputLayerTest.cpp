@@ -228,6 +228,15 @@ TEST_F(InputLayerTest, SwitchingTouchesOffEndsTheHeldTouch) {
     EXPECT_EQ(match->only("moved"), Calls{"moved 90,100"});
 }
 
+TEST_F(InputLayerTest, SwitchingTheTouchModeEndsTheHeldTouch) {
+    startMatch();
+    harness.touchDown(0, {250.f, 100.f});
+    input->setTouchMode(eng::Layer::TouchMode::ALL_AT_ONCE);
+    EXPECT_EQ(match->only("ended"), Calls{"ended 250,100"});
+    input->setTouchMode(eng::Layer::TouchMode::ALL_AT_ONCE);
+    EXPECT_EQ(match->only("ended").size(), 1u);
+}
+
 TEST_F(InputLayerTest, SwitchingOffWithNoTouchDownTellsNothing) {
     startMatch();
     input->setTouchEnabled(false);
