@@ -24,8 +24,15 @@ SelectLayer* SelectLayer::create() { return eng::createAutoreleased<SelectLayer>
 
 bool SelectLayer::init() {
     if (!eng::Node::init()) return false;
+    auto* input = InputLayer::create();
+    if (!input) return false;
+    input->setIsNotGameLayer(true);
+    input->setTouchDelegate(this);
+    input->setTouchEnabled(true);
+    addChild(input, kInputLayerTag, kInputLayerTag);
+
     if (PrivateUserDefault::getShowTutorial() && PrivateUserDefault::getTutorialStep() == kItemExplanationStep) {
-        _busy = true;
+        isBusy = true;
         PrivateUserDefault::setTutorialStep(kItemExplanationStep + 1);
         scheduleOnce([this](float) { showItemExplanation(); }, kItemExplanationDelay, "item_explanation");
     }
@@ -37,18 +44,18 @@ void SelectLayer::onEnter() {
     onSceneEnter(HostSceneSelect);
 }
 
-int SelectLayer::groupOfStage(int stage) {
+int SelectLayer::getGroupByLevel(int stage) {
     if (stage <= 5) return 1;
     return std::min(10, (stage - 1) / 5 + 1);
 }
 
 void SelectLayer::startLevel() {
-    if (_busy || getChildByTag(kDialogTag)) return;
+    if (isBusy || getChildByTag(kDialogTag)) return;
     const int stage = PrivateUserDefault::getCurrentStage();
     // Every start of stage 1 plays the tutorial layer.
     PrivateUserDefault::setShowTutorial(false);
     if (stage == 1) PrivateUserDefault::setShowTutorial(true);
-    PrivateUserDefault::setCurrentGroup(groupOfStage(stage));
+    PrivateUserDefault::setCurrentGroup(getGroupByLevel(stage));
     SoundManager::getInstance()->playSound("SE_Enter.mp3", false, 1.f, 0.f, 1.f);
 }
 

@@ -1,6 +1,8 @@
 #pragma once
-// The story stage map: a plain node shown as the only child of its scene. Its input layer runs in
-// not-game mode, so every touch reaches the map's own handlers.
+// The story stage map: a plain node shown as the only child of its scene. It takes no touches of
+// its own: its input layer runs in not-game mode, so every touch reaches the map's handlers.
+#include "Input/InputLayer.h"
+#include "Sprites/TouchDelegate.h"
 #include "engine/base/Types.h"
 #include "engine/nodes/Node.h"
 
@@ -8,7 +10,7 @@ namespace eng {
 class Scene;
 }
 
-class SelectLayer : public eng::Node {
+class SelectLayer : public eng::Node, public TouchDelegate {
 public:
     // A new scene holding a new stage map as its only child.
     static eng::Scene* scene();
@@ -22,25 +24,28 @@ public:
     void startLevel();
 
     // Dragging the map.
-    void touchBegan(const eng::Vec2& position);
-    void touchMoved(const eng::Vec2& position);
-    void touchEnded(const eng::Vec2& position);
-    void changeTouchMoved(const eng::Vec2& /*delta*/) {}
+    void changeTouchStatus(InputLayer::TouchStatus /*status*/) override {}
+    void changeTouchMoved(const eng::Vec2& /*delta*/) override {}
+    void touchBegan(const eng::Vec2& position) override;
+    void touchMoved(const eng::Vec2& position) override;
+    void touchEnded(const eng::Vec2& position) override;
 
     // The map ignores the start button while an explanation or a dialog holds it.
-    [[nodiscard]] bool isBusy() const { return _busy; }
+    [[nodiscard]] bool getIsBusy() const { return isBusy; }
     [[nodiscard]] bool isDragging() const { return _dragging; }
+    [[nodiscard]] const eng::Vec2& getLastTouch() const { return _lastTouch; }
 
     // Stage group 1 to 10 of a story stage (five stages each).
-    static int groupOfStage(int stage);
+    static int getGroupByLevel(int stage);
 
+    static constexpr int kInputLayerTag = 2;
     // A child with this tag (the save-slot dialog) blocks the start button.
     static constexpr int kDialogTag = 14;
 
 private:
     void showItemExplanation();
 
-    bool _busy = false;
+    bool isBusy = false;
     bool _dragging = false;
     eng::Vec2 _lastTouch;
 };

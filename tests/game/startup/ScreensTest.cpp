@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "Input/InputLayer.h"
 #include "Screens/ClearLayer.h"
 #include "Screens/SelectLayer.h"
 #include "Screens/TitleLayer.h"
@@ -50,6 +51,33 @@ TEST_F(ScreensTest, ResultScenesHoldTheResultAsChildTagOneZOne) {
     auto* run = endless->getChildByTag<ClearLayer*>(1);
     EXPECT_EQ(run->getGameMode(), GameModeEndless);
     EXPECT_EQ(run->getScore(), 3'000'000'123LL);
+}
+
+// Touches reach the map through its own input layer, by the engine's real dispatch.
+TEST_F(ScreensTest, StageMapGetsEveryTouchThroughItsNotGameInputLayer) {
+    auto* scene = SelectLayer::scene();
+    ASSERT_NE(scene, nullptr);
+    auto* map = dynamic_cast<SelectLayer*>(scene->getChildren()[0]);
+    auto* input = map->getChildByTag<InputLayer*>(SelectLayer::kInputLayerTag);
+    ASSERT_NE(input, nullptr);
+    EXPECT_EQ(input->getLocalZOrder(), 2);
+    EXPECT_TRUE(input->getIsNotGameLayer());
+    EXPECT_EQ(input->getTouchDelegate(), map);
+
+    eng::Director::getInstance()->replaceScene(scene);
+    boot.step(2);
+    auto& h = boot.harness();
+    h.touchDown(0, {100.f, 200.f});
+    boot.step();
+    EXPECT_TRUE(map->isDragging());
+    EXPECT_EQ(map->getLastTouch(), eng::Vec2(100.f, 200.f));
+    h.touchMove(0, {120.f, 260.f});
+    boot.step();
+    EXPECT_EQ(map->getLastTouch(), eng::Vec2(120.f, 260.f));
+    h.touchUp(0, {120.f, 300.f});
+    boot.step();
+    EXPECT_FALSE(map->isDragging());
+    EXPECT_EQ(map->getLastTouch(), eng::Vec2(120.f, 300.f));
 }
 
 struct StartCase {
@@ -112,7 +140,7 @@ TEST_P(MapTutorialTest, ItemExplanationOnlyAtTutorialStepTwo) {
     PrivateUserDefault::setCurrentStage(2);
     auto* map = SelectLayer::create();
     ASSERT_NE(map, nullptr);
-    EXPECT_EQ(map->isBusy(), c.explains);
+    EXPECT_EQ(map->getIsBusy(), c.explains);
     EXPECT_EQ(PrivateUserDefault::getTutorialStep(), c.explains ? 3 : c.step);
     // A busy map ignores its start button.
     audio->clearCalls();
