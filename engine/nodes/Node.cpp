@@ -452,7 +452,13 @@ void Node::scheduleUpdate() { scheduleUpdateWithPriority(0); }
 
 void Node::scheduleUpdateWithPriority(int priority) {
     if (!_scheduler) return;
-    _scheduler->scheduleUpdate([this](float dt) { update(dt); }, this, priority, !_running);
+    // The node may remove itself (dropping its last reference) from its own update.
+    _scheduler->scheduleUpdate(
+        [this](float dt) {
+            RefPtr<Node> keep(this);
+            update(dt);
+        },
+        this, priority, !_running);
 }
 
 void Node::unscheduleUpdate() {
@@ -475,7 +481,13 @@ void Node::schedule(const std::function<void(float)>& callback, float interval, 
         log("Node::schedule: empty callback for key '%s' ignored", key.c_str());
         return;
     }
-    if (_scheduler) _scheduler->schedule(callback, this, interval, repeat, delay, !_running, key);
+    if (!_scheduler) return;
+    // As for update: the callback may remove its own node.
+    auto guarded = [this, callback](float dt) {
+        RefPtr<Node> keep(this);
+        callback(dt);
+    };
+    _scheduler->schedule(guarded, this, interval, repeat, delay, !_running, key);
 }
 
 void Node::scheduleOnce(const std::function<void(float)>& callback, float delay, const std::string& key) {

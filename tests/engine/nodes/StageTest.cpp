@@ -301,6 +301,31 @@ TEST_F(Stage, NodeMayRemoveItselfFromItsScheduledCallback) {
     EXPECT_EQ(scene->getChildrenCount(), 0u);
 }
 
+// Once the pool has let go, the parent holds the only reference: removal from inside the node's
+// own update or timed callback must not free it while that call is still running.
+TEST_F(Stage, NodeHeldOnlyByItsParentMayRemoveItselfFromItsUpdateOrCallback) {
+    struct SelfRemover : Node {
+        int updates = 0;
+        void update(float) override {
+            removeFromParent();
+            ++updates;  // still inside the node's own call
+        }
+    };
+    auto* updater = new SelfRemover();
+    scene->addChild(updater);
+    updater->release();
+    Node* timed = Node::create();
+    scene->addChild(timed);
+    harness->step(1);  // the pool lets go of `timed`
+    updater->scheduleUpdate();
+    timed->scheduleOnce([timed](float) {
+        timed->removeFromParent();
+        timed->setTag(7);
+    }, 0.f, "once");
+    harness->step(3);
+    EXPECT_EQ(scene->getChildrenCount(), 0u);
+}
+
 TEST_F(Stage, PauseFreezesOnlyTheNodesOwnWork) {
     Node* parent = Node::create();
     Node* child = Node::create();
