@@ -20,6 +20,10 @@ float snapToWholePoint(float v) {
     return std::fabs(v - whole) <= 1e-3f ? whole : v;
 }
 
+// Layout code branches on whole-point visible heights (== 427, == 480), so the fixed-width height
+// is rounded up: a 3:4 frame (768 x 1024, 426.67) shows 427 like 640 x 854.
+float roundUpToWholePoint(float v) { return std::ceil(snapToWholePoint(v)); }
+
 bool isUsableSize(float w, float h) { return std::isfinite(w) && std::isfinite(h) && w > 0.f && h > 0.f; }
 
 }  // namespace
@@ -78,7 +82,7 @@ void GLView::updateDesignResolutionSize() {
             break;
         case ResolutionPolicy::FIXED_WIDTH:
             _scaleY = _scaleX;
-            design.height = snapToWholePoint(_frameSize.height / _scaleY);
+            design.height = roundUpToWholePoint(_frameSize.height / _scaleY);
             break;
         case ResolutionPolicy::EXACT_FIT:
         case ResolutionPolicy::UNKNOWN: break;

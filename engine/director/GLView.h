@@ -25,7 +25,8 @@ public:
     [[nodiscard]] const Size& getFrameSize() const { return _frameSize; }
 
     // FIXED_WIDTH: the design width fills the frame width; the design height becomes
-    // frame height * design width / frame width (640 x 854 gives exactly 427).
+    // frame height * design width / frame width, rounded up to a whole point (640 x 854 and
+    // 768 x 1024 both give 427, 720 x 1280 gives 569).
     void setDesignResolutionSize(float width, float height, ResolutionPolicy policy);
     [[nodiscard]] const Size& getDesignResolutionSize() const { return _designResolutionSize; }
     [[nodiscard]] ResolutionPolicy getResolutionPolicy() const { return _policy; }

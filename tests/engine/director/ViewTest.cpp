@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "engine/director/Director.h"
@@ -25,7 +26,7 @@ TEST_P(FixedWidthTest, WindowAndVisibleAreaFollowTheFrameAspect) {
     test::EngineHarness h(c.frame);
     Director* d = h.director();
     EXPECT_FLOAT_EQ(d->getWinSize().width, c.expected.width);
-    EXPECT_NEAR(d->getWinSize().height, c.expected.height, 1e-3f);
+    EXPECT_EQ(d->getWinSize().height, c.expected.height);  // whole points, compared exactly
     EXPECT_EQ(d->getVisibleSize(), d->getWinSize());
     EXPECT_EQ(d->getVisibleOrigin(), Vec2::ZERO);
     EXPECT_EQ(h.view()->getFrameSize(), c.frame);
@@ -35,13 +36,19 @@ TEST_P(FixedWidthTest, WindowAndVisibleAreaFollowTheFrameAspect) {
 INSTANTIATE_TEST_SUITE_P(Frames, FixedWidthTest,
                          ::testing::Values(FixedWidthCase{{640.f, 960.f}, {320.f, 480.f}},
                                            FixedWidthCase{{640.f, 854.f}, {320.f, 427.f}},
-                                           FixedWidthCase{{768.f, 1024.f}, {320.f, 426.6667f}},
+                                           FixedWidthCase{{768.f, 1024.f}, {320.f, 427.f}},
                                            FixedWidthCase{{640.f, 1136.f}, {320.f, 568.f}},
-                                           FixedWidthCase{{960.f, 640.f}, {480.f, 320.f}}));
+                                           FixedWidthCase{{720.f, 1280.f}, {320.f, 569.f}},
+                                           FixedWidthCase{{960.f, 640.f}, {480.f, 320.f}}),
+                         [](const auto& info) {
+                             const Size& f = info.param.frame;
+                             return "Frame" + std::to_string(static_cast<int>(f.width)) + "x" +
+                                    std::to_string(static_cast<int>(f.height));
+                         });
 
 // Layout code compares the visible top with == 427 and == 480: these must be exact, and the 3:4
-// frame must not land on 427.
-TEST(FixedWidthExactness, ShortScreenTopIsExactAndThreeByFourIsNotShort) {
+// frame rounds up onto the short-screen height.
+TEST(FixedWidthExactness, ShortScreenTopIsExactOnBothShortFrames) {
     {
         test::EngineHarness h({640.f, 854.f});
         EXPECT_EQ(h.director()->getVisibleSize().height, 427.f);
@@ -52,8 +59,8 @@ TEST(FixedWidthExactness, ShortScreenTopIsExactAndThreeByFourIsNotShort) {
     }
     {
         test::EngineHarness h({768.f, 1024.f});
-        EXPECT_NE(h.director()->getVisibleSize().height, 427.f);
-        EXPECT_GT(h.director()->getVisibleSize().height, 426.6f);
+        EXPECT_EQ(h.director()->getVisibleSize().height, 427.f);
+        EXPECT_EQ(h.director()->getWinSize().height, 427.f);
     }
 }
 
