@@ -40,17 +40,6 @@ eng::Color3B touchColor(int id) {
     return kColors[static_cast<std::size_t>(((id % 5) + 5) % 5)];
 }
 
-// The match scene gains its start operation with the match; until then a tap only logs.
-template <class Scene>
-void startMatch(Scene* scene) {
-    if constexpr (requires { scene->gameStart(); }) {
-        scene->gameStart();
-    } else {
-        (void)scene;
-        eng::log("InputLayer: the match scene has no start operation yet");
-    }
-}
-
 }  // namespace
 
 InputLayer::InputLayer() {
@@ -129,7 +118,7 @@ void InputLayer::tapToStart() {
     if (!scene) return;
     // Set first: the scene's start may run touches of its own.
     tapStarted = true;
-    startMatch(scene);
+    scene->gameStart();
 }
 
 void InputLayer::endAllHeldTouches() {

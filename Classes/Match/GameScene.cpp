@@ -6,6 +6,8 @@ GameScene* GameScene::create() { return eng::createAutoreleased<GameScene>(); }
 
 bool GameScene::init() { return eng::Scene::init(); }
 
+void GameScene::gameStart() { isGameStart = true; }
+
 void GameScene::pauseGame(bool /*showMenu*/) {
     isGamePaused = true;
     eng::Director::getInstance()->pause();

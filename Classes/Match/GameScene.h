@@ -13,6 +13,9 @@ public:
     [[nodiscard]] bool getIsGameStart() const { return isGameStart; }
     // The match has ended (result taken or left for the title).
     [[nodiscard]] bool getIsGameOver() const { return isGameOver; }
+    // The first touch-up of the input layer starts play. The match layers' rally start joins this
+    // when the match itself is built.
+    virtual void gameStart();
     // Puts up the pause overlay and freezes the match; `showMenu` false when the app forced it.
     virtual void pauseGame(bool showMenu);
     [[nodiscard]] bool getIsGamePaused() const { return isGamePaused; }

@@ -22,11 +22,12 @@ public:
     static TestScene* create() { return eng::createAutoreleased<TestScene>(); }
     void setStarted(bool started) { isGameStart = started; }
     void setOver(bool over) { isGameOver = over; }
+    void gameStart() override {
+        ++starts;
+        GameScene::gameStart();
+    }
+    int starts = 0;
 };
-
-// Whether the match scene can start a match itself yet.
-template <class Scene>
-constexpr bool kSceneStarts = requires(Scene& s) { s.gameStart(); };
 
 inline std::string point(const eng::Vec2& p) {
     char text[64];
@@ -85,7 +86,7 @@ protected:
     // As after the tap-to-start: the layer has asked and the scene has started.
     void startMatch() {
         harness.tap({160.f, 240.f}, 9);
-        scene->setStarted(true);
+        ASSERT_TRUE(scene->getIsGameStart());
         match->calls.clear();
     }
 

@@ -13,7 +13,6 @@ namespace {
 
 using input_test::Calls;
 using input_test::InputFixture;
-using input_test::kSceneStarts;
 
 using InputLayerTest = InputFixture;
 
@@ -116,15 +115,13 @@ TEST_F(InputLayerTest, BeforeTheStartTouchesReachNobodyAndTheFirstEndStartsOnce)
     harness.touchUp(0, {250.f, 60.f});
     EXPECT_TRUE(match->calls.empty());
     EXPECT_TRUE(input->getIsTapStarted());
-    if constexpr (kSceneStarts<GameScene>) {
-        EXPECT_TRUE(scene->getIsGameStart());
-    } else {
-        EXPECT_EQ(harness.logs().count("no start operation yet"), 1u);
-        // A second touch-up before the scene reports the start asks nothing more.
-        harness.tap({100.f, 100.f});
-        EXPECT_EQ(harness.logs().count("no start operation yet"), 1u);
-        EXPECT_TRUE(match->calls.empty());
-    }
+    EXPECT_TRUE(scene->getIsGameStart());
+    EXPECT_EQ(scene->starts, 1);
+    // Even if the scene has not reported the start yet, a second touch-up asks nothing more.
+    scene->setStarted(false);
+    harness.tap({100.f, 100.f});
+    EXPECT_EQ(scene->starts, 1);
+    EXPECT_TRUE(match->calls.empty());
 }
 
 TEST_F(InputLayerTest, AfterTheStartTouchesReachTheDelegate) {
@@ -144,14 +141,14 @@ TEST_F(InputLayerTest, SceneStartedWithoutTheTapIsNotInGame) {
 
 TEST_F(InputLayerTest, OverMatchTakesNoTouchAndNeverRestarts) {
     startMatch();
-    const std::size_t asked = harness.logs().count("no start operation yet");
+    const int asked = scene->starts;
     scene->setOver(true);
     EXPECT_FALSE(input->isInGame());
     harness.touchDown(0, {200.f, 100.f});
     harness.touchMove(0, {210.f, 100.f});
     harness.touchUp(0, {210.f, 100.f});
     EXPECT_TRUE(match->calls.empty());
-    EXPECT_EQ(harness.logs().count("no start operation yet"), asked);
+    EXPECT_EQ(scene->starts, asked);
 }
 
 // The stage map's case: no match scene above, every touch still goes through.
