@@ -1,5 +1,5 @@
 #pragma once
-// Events the dispatcher delivers: touches and custom events by name with user data.
+// Events the dispatcher delivers: touches, keys, and custom events by name with user data.
 #include <string>
 #include <vector>
 
@@ -12,7 +12,7 @@ class Touch;
 
 class Event : public Ref {
 public:
-    enum class Type { TOUCH, CUSTOM };
+    enum class Type { TOUCH, KEYBOARD, CUSTOM };
     explicit Event(Type type) : _type(type) {}
     [[nodiscard]] Type getType() const { return _type; }
     // Stops delivery to any further listener.
@@ -40,6 +40,19 @@ public:
 private:
     EventCode _code = EventCode::BEGAN;
     std::vector<Touch*> _touches;
+};
+
+// A key going down or up; on a phone, the back and menu keys.
+class EventKeyboard : public Event {
+public:
+    enum class KeyCode { KEY_NONE, KEY_BACK, KEY_MENU, KEY_ESCAPE, KEY_ENTER, KEY_SPACE };
+    EventKeyboard(KeyCode keyCode, bool isPressed) : Event(Type::KEYBOARD), _keyCode(keyCode), _pressed(isPressed) {}
+    [[nodiscard]] KeyCode getKeyCode() const { return _keyCode; }
+    [[nodiscard]] bool isPressed() const { return _pressed; }
+
+private:
+    KeyCode _keyCode;
+    bool _pressed;
 };
 
 class EventCustom : public Event {

@@ -200,6 +200,20 @@ struct CallGuard {
     explicit CallGuard(EventListener* l) : listener(l), node(l->getSceneGraphNode()) {}
 };
 
+// Custom and key events: every active listener in order, until one stops the event. The
+// callback is copied before the call, since it may reassign or remove its own listener.
+template <class Call>
+void deliver(const std::vector<RefPtr<EventListener>>& listeners, Event* event, const Call& call) {
+    for (const auto& l : listeners) {
+        if (event->isStopped()) break;
+        if (!isActive(l.get())) continue;
+        CallGuard guard(l.get());
+        event->setCurrentTarget(l->getSceneGraphNode());
+        call(l.get());
+    }
+    event->setCurrentTarget(nullptr);
+}
+
 }  // namespace
 
 void EventDispatcher::dispatchEvent(Event* event) {
@@ -209,18 +223,22 @@ void EventDispatcher::dispatchEvent(Event* event) {
         dispatchTouchEvent(static_cast<int>(touchEvent->getEventCode()), touchEvent->getTouches());
         return;
     }
-    auto* custom = static_cast<EventCustom*>(event);
-    const auto listeners = _impl->ordered(EventListener::Type::CUSTOM, &custom->getEventName());
-    for (const auto& l : listeners) {
-        if (event->isStopped()) break;
-        if (!isActive(l.get())) continue;
-        auto* listener = static_cast<EventListenerCustom*>(l.get());
-        if (!listener->onEvent) continue;
-        CallGuard guard(listener);
-        event->setCurrentTarget(listener->getSceneGraphNode());
-        listener->onEvent(custom);
+    // Scene-graph listeners are ranked by draw order; nodes added since the last frame need one.
+    if (Director* director = Director::getInstanceIfExists()) director->updateDrawOrder();
+    if (event->getType() == Event::Type::KEYBOARD) {
+        auto* key = static_cast<EventKeyboard*>(event);
+        deliver(_impl->ordered(EventListener::Type::KEYBOARD, nullptr), event, [key](EventListener* l) {
+            auto* listener = static_cast<EventListenerKeyboard*>(l);
+            auto call = key->isPressed() ? listener->onKeyPressed : listener->onKeyReleased;
+            if (call) call(key->getKeyCode(), key);
+        });
+        return;
     }
-    event->setCurrentTarget(nullptr);
+    auto* custom = static_cast<EventCustom*>(event);
+    deliver(_impl->ordered(EventListener::Type::CUSTOM, &custom->getEventName()), event, [custom](EventListener* l) {
+        auto call = static_cast<EventListenerCustom*>(l)->onEvent;
+        if (call) call(custom);
+    });
 }
 
 void EventDispatcher::dispatchCustomEvent(const std::string& eventName, void* userData) {

@@ -1,5 +1,5 @@
 #pragma once
-// Delivers touches and custom events to listeners. Scene-graph listeners are ordered by their
+// Delivers touches, key events and custom events to listeners. Scene-graph listeners are ordered by their
 // node's draw order (the node drawn on top first); fixed-priority listeners with a negative
 // priority come before them, the others after. Adding or removing listeners during a dispatch is
 // safe: a listener added during a dispatch is not called by it, a removed one is not called again,
@@ -49,6 +49,8 @@ public:
     void setEnabled(bool enabled) { _enabled = enabled; }
     [[nodiscard]] bool isEnabled() const { return _enabled; }
 
+    // Touch, key and custom events; key events go to keyboard listeners as touches do to touch
+    // listeners: scene-graph ones only while their node is on stage, the node drawn on top first.
     void dispatchEvent(Event* event);
     // Synchronous: every listener registered under the name is called before this returns.
     void dispatchCustomEvent(const std::string& eventName, void* userData = nullptr);

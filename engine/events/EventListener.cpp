@@ -33,6 +33,19 @@ EventListenerTouchAllAtOnce* EventListenerTouchAllAtOnce::clone() const {
     return l;
 }
 
+EventListenerKeyboard* EventListenerKeyboard::create() {
+    auto* l = new EventListenerKeyboard();
+    l->autorelease();
+    return l;
+}
+
+EventListenerKeyboard* EventListenerKeyboard::clone() const {
+    auto* l = create();
+    l->onKeyPressed = onKeyPressed;
+    l->onKeyReleased = onKeyReleased;
+    return l;
+}
+
 EventListenerCustom* EventListenerCustom::create(const std::string& eventName,
                                                  const std::function<void(EventCustom*)>& callback) {
     auto* l = new EventListenerCustom();

@@ -1,21 +1,20 @@
 #pragma once
-// Listeners: one-by-one touch (with swallowing), all-at-once touch, and custom events by name.
+// Listeners: one-by-one touch (with swallowing), all-at-once touch, keys, and custom events by name.
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "engine/base/Ref.h"
+#include "engine/events/Event.h"
 
 namespace eng {
 
-class Event;
-class EventCustom;
 class Node;
 class Touch;
 
 class EventListener : public Ref {
 public:
-    enum class Type { TOUCH_ONE_BY_ONE, TOUCH_ALL_AT_ONCE, CUSTOM };
+    enum class Type { TOUCH_ONE_BY_ONE, TOUCH_ALL_AT_ONCE, KEYBOARD, CUSTOM };
     [[nodiscard]] Type getType() const { return _type; }
     void setEnabled(bool enabled) { _enabled = enabled; }
     [[nodiscard]] bool isEnabled() const { return _enabled; }
@@ -75,6 +74,16 @@ public:
     std::function<void(const std::vector<Touch*>&, Event*)> onTouchesCancelled;
 
     EventListenerTouchAllAtOnce() : EventListener(Type::TOUCH_ALL_AT_ONCE) {}
+};
+
+class EventListenerKeyboard : public EventListener {
+public:
+    static EventListenerKeyboard* create();
+    [[nodiscard]] EventListenerKeyboard* clone() const override;
+    std::function<void(EventKeyboard::KeyCode, Event*)> onKeyPressed;
+    std::function<void(EventKeyboard::KeyCode, Event*)> onKeyReleased;
+
+    EventListenerKeyboard() : EventListener(Type::KEYBOARD) {}
 };
 
 class EventListenerCustom : public EventListener {

@@ -100,6 +100,22 @@ TEST_F(CustomEventTest, NodeBoundListenerHearsOnlyWhileItsNodeIsOnStage) {
     EXPECT_EQ(calls, (std::vector<std::string>{"heard"}));
 }
 
+// Both nodes join the scene in the frame of the dispatch, before any frame has ranked them.
+TEST_F(CustomEventTest, NodeBoundListenersHearTopNodeFirstEvenWhenAddedThisFrame) {
+    Scene* scene = Scene::create();
+    h.director()->runWithScene(scene);
+    Node* below = Node::create();
+    Node* above = Node::create();
+    scene->addChild(above, 2);
+    scene->addChild(below, 1);
+    dispatcher()->addEventListenerWithSceneGraphPriority(
+        EventListenerCustom::create("e", [&](EventCustom*) { calls.push_back("below"); }), below);
+    dispatcher()->addEventListenerWithSceneGraphPriority(
+        EventListenerCustom::create("e", [&](EventCustom*) { calls.push_back("above"); }), above);
+    dispatcher()->dispatchCustomEvent("e");
+    EXPECT_EQ(calls, (std::vector<std::string>{"above", "below"}));
+}
+
 TEST_F(CustomEventTest, RemovingListenersOfANodeSparesItsChildrenUnlessRecursive) {
     Scene* scene = Scene::create();
     h.director()->runWithScene(scene);
