@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cstdlib>
 #include <ostream>
+#include <type_traits>
 
 #include "desktop/HostNames.h"
 
@@ -49,10 +50,31 @@ std::string checkHostAnswer(const std::string& entry) {
 }
 
 std::string defaultDataDir() {
-    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) return std::string(xdg) + "/brindlemarsh";
+    // A relative XDG_DATA_HOME is invalid and ignored, as the engine's own default does.
+    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg == '/') return std::string(xdg) + "/brindlemarsh";
     if (const char* home = std::getenv("HOME"); home && *home) return std::string(home) + "/.local/share/brindlemarsh";
     return "brindlemarsh-data";
 }
+
+namespace {
+
+// CLI11's own numeric checks answer a wrong value with the whole range of a double; this names
+// what is wanted. Unsigned values refuse a sign rather than wrapping round.
+template <class T>
+CLI::Validator wholeNumberFromZero() {
+    return CLI::Validator(
+        [](std::string& text) -> std::string {
+            T value{};
+            const char* end = text.data() + text.size();
+            const auto [p, ec] = std::from_chars(text.data(), end, value);
+            bool ok = !text.empty() && ec == std::errc{} && p == end;
+            if constexpr (std::is_signed_v<T>) ok = ok && value >= 0;
+            return ok ? std::string() : "needs a whole number from 0, not '" + text + "'";
+        },
+        "");
+}
+
+}  // namespace
 
 std::optional<int> parseRunnerOptions(int argc, const char* const* argv, RunnerOptions& options, std::ostream& out,
                                       std::ostream& err) {
@@ -66,7 +88,7 @@ std::optional<int> parseRunnerOptions(int argc, const char* const* argv, RunnerO
 
     long frames = 0;
     auto* framesOpt = app.add_option("--frames", frames, "Frames to run (default: until the script's quit, else 600)")
-                          ->check(CLI::NonNegativeNumber)
+                          ->check(wholeNumberFromZero<long>())
                           ->type_name("N");
     std::string frameSize = "640x960";
     app.add_option("--frame-size", frameSize, "Frame size in pixels")->type_name("WxH")->capture_default_str();
@@ -77,7 +99,9 @@ std::optional<int> parseRunnerOptions(int argc, const char* const* argv, RunnerO
     app.add_option("--data-dir", options.dataDir, "The writable directory (default: " + defaultDataDir() + ")")
         ->type_name("DIR");
     std::uint64_t seed = 0;
-    auto* seedOpt = app.add_option("--seed", seed, "Seed for every random draw (default: from the clock)")->type_name("N");
+    auto* seedOpt = app.add_option("--seed", seed, "Seed for every random draw (default: from the clock)")
+                        ->check(wholeNumberFromZero<std::uint64_t>())
+                        ->type_name("N");
     app.add_option("--host-log", options.hostLog, "Write every call the host receives to FILE, one JSON line each")
         ->type_name("FILE");
     app.add_option("--host-answer", options.hostAnswers,

@@ -36,7 +36,8 @@ bool parseFrameSize(const std::string& text, int& width, int& height);
 // An empty string when NAME=VALUE names a host answer and VALUE suits it, else what is wrong.
 std::string checkHostAnswer(const std::string& entry);
 
-// $XDG_DATA_HOME/brindlemarsh, else ~/.local/share/brindlemarsh, else ./brindlemarsh-data.
+// $XDG_DATA_HOME/brindlemarsh when that is absolute, else ~/.local/share/brindlemarsh, else
+// ./brindlemarsh-data.
 std::string defaultDataDir();
 
 }  // namespace desktop

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <sstream>
 
 namespace desktop {
@@ -89,14 +90,43 @@ INSTANTIATE_TEST_SUITE_P(
                       BadCase{{"--frame-size", "0x960"}, "--frame-size"},
                       BadCase{{"--frame-size", "640x-960"}, "--frame-size"},
                       BadCase{{"--frame-size", "640x960x2"}, "--frame-size"},
-                      BadCase{{"--frames", "-1"}, "--frames"},
-                      BadCase{{"--frames", "ten"}, "--frames"},
-                      BadCase{{"--seed", "x"}, "--seed"},
+                      BadCase{{"--frames", "-1"}, "--frames: needs a whole number from 0, not '-1'"},
+                      BadCase{{"--frames", "ten"}, "--frames: needs a whole number from 0, not 'ten'"},
+                      BadCase{{"--frames", "1.5"}, "--frames: needs a whole number from 0"},
+                      BadCase{{"--frames", "99999999999999999999"}, "--frames: needs a whole number from 0"},
+                      BadCase{{"--seed", "x"}, "--seed: needs a whole number from 0, not 'x'"},
+                      BadCase{{"--seed", "-1"}, "--seed: needs a whole number from 0, not '-1'"},
                       BadCase{{"--host-answer", "noSuchMethod=true"}, "noSuchMethod"},
                       BadCase{{"--host-answer", "getIsConnected=maybe"}, "getIsConnected"},
                       BadCase{{"--host-answer", "getIsConnected"}, "NAME=VALUE"},
                       BadCase{{"--resources", "a", "b"}, "b"},
                       BadCase{{"--bogus"}, "--bogus"}));
+
+struct DataDirCase {
+    const char* name;
+    const char* xdg;  // nullptr: unset
+    const char* home;
+    const char* expected;
+};
+
+class DefaultDataDir : public ::testing::TestWithParam<DataDirCase> {};
+
+TEST_P(DefaultDataDir, IsAPerUserFolder) {
+    const DataDirCase& c = GetParam();
+    if (c.xdg) setenv("XDG_DATA_HOME", c.xdg, 1);
+    else unsetenv("XDG_DATA_HOME");
+    setenv("HOME", c.home, 1);
+    EXPECT_EQ(defaultDataDir(), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Environments, DefaultDataDir,
+    ::testing::Values(DataDirCase{"Xdg", "/x/data", "/home/p", "/x/data/brindlemarsh"},
+                      DataDirCase{"NoXdg", nullptr, "/home/p", "/home/p/.local/share/brindlemarsh"},
+                      DataDirCase{"EmptyXdg", "", "/home/p", "/home/p/.local/share/brindlemarsh"},
+                      // The base directory specification says to ignore a relative one.
+                      DataDirCase{"RelativeXdg", "rel/data", "/home/p", "/home/p/.local/share/brindlemarsh"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(FrameSize, AcceptsOnlyPositiveWholeSides) {
     int w = 1, h = 1;
