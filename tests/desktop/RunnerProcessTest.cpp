@@ -7,27 +7,20 @@
 #include <unistd.h>
 
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+
+#include "engine/jni/JvmCanRun.h"
 
 extern char** environ;
 
 namespace {
 
+using eng::test::jvmCanRunHere;
+
 namespace fs = std::filesystem;
 using nlohmann::json;
-
-// Under AddressSanitizer the runner's JVM needs ASan's SIGSEGV handler off (the JVM uses the signal).
-bool jvmCanRunHere() {
-#if defined(__SANITIZE_ADDRESS__)
-    const char* options = std::getenv("ASAN_OPTIONS");
-    return options && std::strstr(options, "handle_segv=0");
-#else
-    return true;
-#endif
-}
 
 std::string readFile(const fs::path& path) {
     std::ifstream in(path);
@@ -53,17 +46,18 @@ protected:
         return dir / name;
     }
 
-    // The runner's exit code; its stderr is kept in `err`.
+    // The runner's exit code; its stdout (where -Xcheck:jni reports) is kept in `out`, its stderr in `err`.
     int run(std::vector<std::string> args) {
         args.insert(args.begin(), BM_RUNNER_PATH);
         args.insert(args.end(), {"--data-dir", (dir / "data").string()});
         std::vector<char*> argv;
         for (auto& a : args) argv.push_back(a.data());
         argv.push_back(nullptr);
+        const std::string outPath = (dir / "stdout.txt").string();
         const std::string errPath = (dir / "stderr.txt").string();
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         pid_t pid = 0;
         const int rc = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
@@ -71,13 +65,24 @@ protected:
         if (rc != 0) return -1;
         int status = 0;
         waitpid(pid, &status, 0);
+        out = readFile(outPath);
         err = readFile(errPath);
         return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     }
 
     fs::path dir;
+    std::string out;
     std::string err;
 };
+
+// -Xcheck:jni reports misuse (a pending exception, a leaked or bad reference) as warnings and
+// carries on, so a clean exit alone proves nothing.
+void expectNoJniWarnings(const std::string& out, const std::string& err) {
+    for (const std::string* text : {&out, &err}) {
+        EXPECT_EQ(text->find("WARNING"), std::string::npos) << *text;
+        EXPECT_EQ(text->find("FATAL ERROR"), std::string::npos) << *text;
+    }
+}
 
 void expectNode(const json& node, const std::string& where) {
     ASSERT_TRUE(node.is_object()) << where;
@@ -145,6 +150,7 @@ TEST_P(RunnerModes, ScriptedRunWritesAValidDumpAndHostLog) {
     expectNode(dump["scene"], "scene");
     EXPECT_TRUE(dump["settings"].is_object());
 
+    if (jvm) expectNoJniWarnings(out, err);
     const auto calls = readHostLog(dir / "host.jsonl");
     if (!jvm) {
         EXPECT_TRUE(calls.empty()) << "without the JVM no call reaches the host";
@@ -163,6 +169,7 @@ TEST_P(RunnerModes, ScriptedHostCallbackReachesTheGamesNative) {
     EXPECT_NE(err.find("windowSizeX() = 320"), std::string::npos) << err;
     EXPECT_NE(err.find("windowSizeY() = 480"), std::string::npos) << err;
     EXPECT_EQ(err.find("no native"), std::string::npos) << err;
+    if (jvm) expectNoJniWarnings(out, err);
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, RunnerModes, ::testing::Values(false, true),

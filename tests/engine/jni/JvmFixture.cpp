@@ -2,7 +2,6 @@
 
 #include <cstdarg>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 
@@ -14,16 +13,6 @@ namespace eng::test {
 std::string hostJarPath() {
     const char* dir = std::getenv("BM_BINARY_DIR");
     return std::string(dir && *dir ? dir : BM_BINARY_DIR) + "/java/host_stand_in.jar";
-}
-
-bool jvmCanRunHere() {
-#if defined(__SANITIZE_ADDRESS__)
-    // The JVM takes SIGSEGV for its own null checks; ASan's handler would report those as crashes.
-    const char* options = std::getenv("ASAN_OPTIONS");
-    return options && std::strstr(options, "handle_segv=0");
-#else
-    return true;
-#endif
 }
 
 void JvmTest::SetUp() {

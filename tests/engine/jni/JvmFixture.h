@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/jni/JvmCanRun.h"
+
 namespace eng::test {
 
 class JvmTest : public ::testing::Test {
@@ -30,7 +32,5 @@ protected:
 };
 
 [[nodiscard]] std::string hostJarPath();
-// False under AddressSanitizer unless its SIGSEGV handler is off.
-[[nodiscard]] bool jvmCanRunHere();
 
 }  // namespace eng::test
