@@ -157,6 +157,7 @@ TEST_F(AudioTest, PlayEffectRecordsItsArgumentsAndId) {
 }
 
 struct VolumeCase {
+    const char* name;
     float asked;
     float kept;
 };
@@ -172,8 +173,10 @@ TEST_P(AudioVolumeTest, VolumesAreClampedButRecordedAsAsked) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, AudioVolumeTest,
-                         ::testing::Values(VolumeCase{0.3f, 0.3f}, VolumeCase{1.f, 1.f}, VolumeCase{1.5f, 1.f},
-                                           VolumeCase{-0.016f, 0.f}));
+                         ::testing::Values(VolumeCase{"InRange", 0.3f, 0.3f}, VolumeCase{"Full", 1.f, 1.f},
+                                           VolumeCase{"AboveFull", 1.5f, 1.f},
+                                           VolumeCase{"FadedBelowZero", -0.016f, 0.f}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(AudioTest, UnloadingAnEffectStopsItsVoices) {
     audio().preloadEffect("SE_Coin.mp3");

@@ -97,7 +97,11 @@ TEST_P(CaptureScreenSizeTest, WritesAPngOfTheWindowPixelSize) {
 
 INSTANTIATE_TEST_SUITE_P(Frames, CaptureScreenSizeTest,
                          ::testing::Values(Size{640.f, 960.f}, Size{768.f, 1024.f}, Size{640.f, 1136.f},
-                                           Size{1536.f, 2048.f}));
+                                           Size{1536.f, 2048.f}),
+                         [](const auto& info) {
+                             return std::to_string(static_cast<int>(info.param.width)) + "x" +
+                                    std::to_string(static_cast<int>(info.param.height));
+                         });
 
 TEST_F(CaptureTest, CompletesOnceOnTheMainThreadAfterARenderedFrameWithTheFullPath) {
     EngineHarness engine;
@@ -189,6 +193,7 @@ TEST_F(CaptureTest, UnwritableTargetReportsFalseWithALogLine) {
 }
 
 struct NodeCase {
+    const char* name;
     Size content;
     std::uint32_t width;
     std::uint32_t height;
@@ -218,9 +223,10 @@ TEST_P(CaptureNodeTest, UsesContentSizeTimesContentScale) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, CaptureNodeTest,
-                         ::testing::Values(NodeCase{{100.f, 50.f}, 200, 100, true},
-                                           NodeCase{{100.7f, 0.75f}, 201, 1, true},
-                                           NodeCase{{0.f, 50.f}, 0, 0, false}));
+                         ::testing::Values(NodeCase{"WholePoints", {100.f, 50.f}, 200, 100, true},
+                                           NodeCase{"FractionsTruncated", {100.7f, 0.75f}, 201, 1, true},
+                                           NodeCase{"ZeroWidthFails", {0.f, 50.f}, 0, 0, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(CaptureTest, NullNodeReportsFalse) {
     EngineHarness engine;

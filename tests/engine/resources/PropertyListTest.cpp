@@ -170,6 +170,7 @@ namespace eng::test {
 namespace {
 
 struct XmlNumber {
+    const char* name;
     const char* element;
     Value expected;
 };
@@ -187,13 +188,14 @@ TEST_P(HandWrittenXml, ReadsNumbersAsWritten) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Numbers, HandWrittenXml,
-                         ::testing::Values(XmlNumber{"<integer>-7</integer>", Value(-7)},
-                                           XmlNumber{"<integer>0</integer>", Value(0)},
-                                           XmlNumber{"<integer>2147483647</integer>", Value(INT_MAX)},
-                                           XmlNumber{"<integer>-2147483648</integer>", Value(INT_MIN)},
-                                           XmlNumber{"<real>12.9</real>", Value(12.9)},
-                                           XmlNumber{"<real>-0.5</real>", Value(-0.5)},
-                                           XmlNumber{"<real>3</real>", Value(3.0)}));
+                         ::testing::Values(XmlNumber{"NegativeInteger", "<integer>-7</integer>", Value(-7)},
+                                           XmlNumber{"Zero", "<integer>0</integer>", Value(0)},
+                                           XmlNumber{"IntMax", "<integer>2147483647</integer>", Value(INT_MAX)},
+                                           XmlNumber{"IntMin", "<integer>-2147483648</integer>", Value(INT_MIN)},
+                                           XmlNumber{"Fraction", "<real>12.9</real>", Value(12.9)},
+                                           XmlNumber{"NegativeFraction", "<real>-0.5</real>", Value(-0.5)},
+                                           XmlNumber{"WholeReal", "<real>3</real>", Value(3.0)}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace eng::test
