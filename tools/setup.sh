@@ -11,7 +11,12 @@ done
 if ((${#missing[@]})); then
   echo "installing: ${missing[*]}"
   sudo_cmd=""
-  [ "$(id -u)" -ne 0 ] && sudo_cmd="sudo"
+  if [ "$(id -u)" -ne 0 ]; then
+    command -v sudo >/dev/null || { echo "setup: run as root or install sudo" >&2; exit 1; }
+    sudo_cmd="sudo"
+  fi
+  # Slim images leave out the manual folders, where the JDK's postinst links its manual pages.
+  $sudo_cmd mkdir -p /usr/share/man/man1
   $sudo_cmd apt-get update -qq
   DEBIAN_FRONTEND=noninteractive $sudo_cmd apt-get install -y -qq "${missing[@]}"
 fi

@@ -114,6 +114,11 @@ bool getStaticMethodInfo(JniMethodInfo& info, const char* classPath, const char*
     }
     JNIEnv* env = getEnv();
     if (!env) return false;
+    // A stale exception would make FindClass fail and be misreported as a missing class.
+    if (env->ExceptionCheck()) {
+        log("JniHelper: exception left pending before looking up %s.%s", classPath, methodName);
+        clearException(env);
+    }
     jclass cls = env->FindClass(classPath);
     if (clearQuietly(env) || !cls) {
         if (cls) env->DeleteLocalRef(cls);

@@ -31,7 +31,8 @@ struct JniMethodInfo {
 };
 
 // Looks up a static method by class path ("com/example/Foo"), name and JNI signature. On failure
-// returns false with no pending Java exception and no local reference left behind.
+// returns false with no pending Java exception and no local reference left behind. An exception
+// already pending is logged and cleared first.
 [[nodiscard]] bool getStaticMethodInfo(JniMethodInfo& info, const char* classPath, const char* methodName,
                                        const char* signature);
 

@@ -4,6 +4,7 @@
 
 #include <thread>
 
+#include "engine/base/Log.h"
 #include "engine/jni/JniHelper.h"
 #include "engine/jni/JvmFixture.h"
 
@@ -142,6 +143,27 @@ TEST_F(JvmTest, MissingClassOrMethodFailsWithNoPendingException) {
     // The JVM is still usable afterwards.
     callVoid(kActivity, "closeWebView", "()V");
     EXPECT_EQ(hostLogLines().size(), 1u);
+}
+
+// An exception some earlier call left pending must not make the next lookup fail or be reported
+// as a missing class: it is cleared with a line naming it, and the lookup goes ahead.
+TEST_F(JvmTest, ExceptionLeftPendingIsClearedBeforeTheNextLookup) {
+    jclass error = env->FindClass("java/lang/IllegalStateException");
+    ASSERT_NE(error, nullptr);
+    ASSERT_EQ(env->ThrowNew(error, "left over"), 0);
+    env->DeleteLocalRef(error);
+
+    LogCapture logs;
+    JniMethodInfo info;
+    ASSERT_TRUE(getStaticMethodInfo(info, kActivity, "closeWebView", "()V"));
+    EXPECT_FALSE(env->ExceptionCheck());
+    info.env->CallStaticVoidMethod(info.classID, info.methodID);
+    EXPECT_FALSE(clearException(info.env));
+    info.env->DeleteLocalRef(info.classID);
+
+    EXPECT_TRUE(logs.contains("left over")) << "the stale exception is named";
+    EXPECT_FALSE(logs.contains("not found"));
+    EXPECT_EQ(onlyLogLine(hostLogLines())["method"], "closeWebView");
 }
 
 TEST_F(JvmTest, AnotherThreadIsAttachedForItsCallAndDetachedWhenItEnds) {
