@@ -17,6 +17,12 @@ void Action::stop() {
     ++_runEpoch;
 }
 
+void Action::forgetTarget() {
+    _target = nullptr;
+    _originalTarget = nullptr;
+    ++_runEpoch;
+}
+
 void Action::step(float) {}
 
 void Action::update(float) {}
@@ -91,5 +97,10 @@ void Speed::stop() {
 }
 
 void Speed::step(float dt) { _inner->step(dt * _speed); }
+
+void Speed::forgetTarget() {
+    _inner->forgetTarget();
+    Action::forgetTarget();
+}
 
 }  // namespace eng

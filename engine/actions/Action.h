@@ -36,6 +36,9 @@ public:
     virtual void stop();
     virtual void step(float dt);
     virtual void update(float t);
+    // Drops the target without touching it (its node is being destroyed), in this action and any
+    // it runs, so that a retained action can still be stopped or run elsewhere.
+    virtual void forgetTarget();
 
     [[nodiscard]] Node* getTarget() const { return _target; }
     void setTarget(Node* target) { _target = target; }
@@ -113,6 +116,7 @@ public:
     void startWithTarget(Node* target) override;
     void stop() override;
     void step(float dt) override;
+    void forgetTarget() override;
 
     [[nodiscard]] float getSpeed() const { return _speed; }
     void setSpeed(float speed) { _speed = speed; }

@@ -61,6 +61,11 @@ void ActionEase::stop() {
     ActionInterval::stop();
 }
 
+void ActionEase::forgetTarget() {
+    _inner->forgetTarget();
+    ActionInterval::forgetTarget();
+}
+
 void ActionEase::update(float t) {
     // The ends are pinned so that the wrapped action starts and lands exactly.
     _inner->update(t <= 0.f ? 0.f : t >= 1.f ? 1.f : ease(t));

@@ -11,6 +11,7 @@ public:
     void startWithTarget(Node* target) override;
     void stop() override;
     void update(float t) override;
+    void forgetTarget() override;
     [[nodiscard]] ActionInterval* getInnerAction() const { return _inner; }
     // The curve itself, for t strictly inside (0, 1).
     [[nodiscard]] virtual float ease(float t) const = 0;

@@ -94,6 +94,12 @@ void Sequence::stop() {
     ActionInterval::stop();
 }
 
+void Sequence::forgetTarget() {
+    _childStarted = false;
+    for (FiniteTimeAction* a : _actions) a->forgetTarget();
+    ActionInterval::forgetTarget();
+}
+
 void Sequence::step(float dt) {
     _elapsed += std::max(0.f, dt);
     _stepped = true;
@@ -178,6 +184,12 @@ void Spawn::stop() {
     ActionInterval::stop();
 }
 
+void Spawn::forgetTarget() {
+    _finished.assign(_actions.size(), true);
+    for (FiniteTimeAction* a : _actions) a->forgetTarget();
+    ActionInterval::forgetTarget();
+}
+
 void Spawn::step(float dt) {
     _elapsed += std::max(0.f, dt);
     _stepped = true;
@@ -245,6 +257,12 @@ void Repeat::stop() {
         _inner->stop();
     }
     ActionInterval::stop();
+}
+
+void Repeat::forgetTarget() {
+    _innerStarted = false;
+    _inner->forgetTarget();
+    ActionInterval::forgetTarget();
 }
 
 void Repeat::step(float dt) {
@@ -315,6 +333,11 @@ void RepeatForever::startWithTarget(Node* target) {
 void RepeatForever::stop() {
     _inner->stop();
     ActionInterval::stop();
+}
+
+void RepeatForever::forgetTarget() {
+    _inner->forgetTarget();
+    ActionInterval::forgetTarget();
 }
 
 void RepeatForever::step(float dt) {

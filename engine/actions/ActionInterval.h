@@ -31,6 +31,7 @@ public:
     [[nodiscard]] Sequence* clone() const override;
     void startWithTarget(Node* target) override;
     void stop() override;
+    void forgetTarget() override;
     void step(float dt) override;
     void update(float t) override;
     [[nodiscard]] const Vector<FiniteTimeAction>& getActions() const { return _actions; }
@@ -59,6 +60,7 @@ public:
     [[nodiscard]] Spawn* clone() const override;
     void startWithTarget(Node* target) override;
     void stop() override;
+    void forgetTarget() override;
     void step(float dt) override;
     void update(float t) override;
 
@@ -79,6 +81,7 @@ public:
     [[nodiscard]] Repeat* clone() const override;
     void startWithTarget(Node* target) override;
     void stop() override;
+    void forgetTarget() override;
     void step(float dt) override;
     void update(float t) override;
     [[nodiscard]] FiniteTimeAction* getInnerAction() const { return _inner; }
@@ -104,6 +107,7 @@ public:
     [[nodiscard]] bool isDone() const override { return false; }
     void startWithTarget(Node* target) override;
     void stop() override;
+    void forgetTarget() override;
     void step(float dt) override;
     [[nodiscard]] ActionInterval* getInnerAction() const { return _inner; }
 

@@ -36,10 +36,16 @@ struct Taken {
 // without stop(), which could otherwise touch the half-destroyed node.
 bool isBeingDestroyed(const Node* target) { return target->getReferenceCount() == 0; }
 
+// Without stop() (the node is being destroyed) a started action forgets its target instead, so
+// that one the game still holds never reaches the freed node.
 void finish(std::vector<Taken>& taken, bool callStop) {
-    if (callStop)
-        for (const Taken& t : taken)
-            if (t.started) t.action->stop();
+    for (const Taken& t : taken) {
+        if (!t.started) continue;
+        if (callStop)
+            t.action->stop();
+        else
+            t.action->forgetTarget();
+    }
     for (const Taken& t : taken) t.action->release();
 }
 

@@ -4,7 +4,7 @@
 // nothing of a removed action runs afterwards.
 //
 // Removing a started action stops it (a blink puts the visibility back), except when the node is
-// being destroyed: its actions are then released without stop().
+// being destroyed: its actions are then released without stop(), forgetting the node instead.
 //
 // Targets are held weakly: a node removes its actions in its destructor. While a target's actions
 // are being stepped the manager retains the target and the current action, so a call-back may

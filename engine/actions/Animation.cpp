@@ -90,6 +90,15 @@ void Animate::stop() {
     ActionInterval::stop();
 }
 
+void Animate::forgetTarget() {
+    _sprite = nullptr;
+    if (_originalFrame) {
+        _originalFrame->release();
+        _originalFrame = nullptr;
+    }
+    ActionInterval::forgetTarget();
+}
+
 void Animate::update(float t) {
     const std::size_t count = _animation->getFrameCount();
     if (!_sprite || count == 0) return;

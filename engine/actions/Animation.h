@@ -59,6 +59,7 @@ public:
     void startWithTarget(Node* target) override;
     void stop() override;
     void update(float t) override;
+    void forgetTarget() override;
 
     [[nodiscard]] Animation* getAnimation() const { return _animation; }
     // The index of the frame shown last, or -1 before the first update.

@@ -1,4 +1,6 @@
 // Stopping, removing and destroying from inside and outside the action pass.
+#include <functional>
+#include <string>
 #include <vector>
 
 #include "ActionsFixture.h"
@@ -189,6 +191,45 @@ TEST_F(ActionsTest, NodeDestroyedBetweenFramesTakesItsActionsAlong) {
     step(10);
     EXPECT_TRUE(fired.empty());
 }
+
+struct OutlivedCase {
+    const char* name;
+    // A retained action whose stop() would touch its target.
+    std::function<Action*()> make;
+};
+
+class RetainedActionOutlivingItsNodeTest : public ActionsTest, public ::testing::WithParamInterface<OutlivedCase> {};
+
+// The node is destroyed with the action mid-run; the game still holds the action and may stop it,
+// ask for its target or run it elsewhere.
+TEST_P(RetainedActionOutlivingItsNodeTest, ForgetsTheNodeAndRunsAgainElsewhere) {
+    RefPtr<Action> action(GetParam().make());
+    bool destroyed = false;
+    Probe* probe = Probe::create(&destroyed);
+    scene->addChild(probe);
+    probe->runAction(action.get());
+    step(3);
+    probe->removeFromParentAndCleanup(false);  // the destructor removes the actions
+    ASSERT_TRUE(destroyed);
+    EXPECT_EQ(action->getTarget(), nullptr);
+    action->stop();
+    node->setVisible(true);
+    node->runAction(action.get());
+    step(3);
+    EXPECT_EQ(action->getTarget(), node);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Actions, RetainedActionOutlivingItsNodeTest,
+    ::testing::Values(
+        OutlivedCase{"Blink", [] { return Blink::create(1.f, 2); }},
+        OutlivedCase{"SequenceStep", [] { return Sequence::create(Blink::create(1.f, 2), DelayTime::create(1.f)); }},
+        OutlivedCase{"SpawnPart", [] { return Spawn::create(Blink::create(1.f, 2), DelayTime::create(2.f)); }},
+        OutlivedCase{"RepeatBody", [] { return Repeat::create(Blink::create(1.f, 2), 2); }},
+        OutlivedCase{"RepeatForeverBody", [] { return RepeatForever::create(Blink::create(1.f, 2)); }},
+        OutlivedCase{"EasedBody", [] { return EaseSineIn::create(Blink::create(1.f, 2)); }},
+        OutlivedCase{"SpeedBody", [] { return Speed::create(Blink::create(1.f, 2), 2.f); }}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ActionsTest, StopActionRemovesOnlyThatAction) {
     std::vector<int> a, b;
