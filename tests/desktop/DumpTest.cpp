@@ -4,6 +4,7 @@
 
 #include "engine/director/Director.h"
 #include "engine/nodes/Label.h"
+#include "engine/nodes/Layer.h"
 #include "engine/nodes/Menu.h"
 #include "engine/nodes/MenuItem.h"
 #include "engine/nodes/Scene.h"
@@ -11,6 +12,17 @@
 #include "engine/resources/SpriteFrame.h"
 #include "engine/storage/UserDefault.h"
 #include "harness/EngineHarness.h"
+
+// Game classes live at global scope; the dump must name them, not their engine bases.
+class ResultPanel : public eng::Layer {
+public:
+    static ResultPanel* create() {
+        auto* panel = new ResultPanel();
+        panel->init();
+        panel->autorelease();
+        return panel;
+    }
+};
 
 namespace desktop {
 namespace {
@@ -69,6 +81,19 @@ TEST_F(DumpTest, SceneTreeCarriesEachKindOfNodesFields) {
     ASSERT_EQ(m["children"].size(), 1u);
     EXPECT_EQ(m["children"][0]["class"], "MenuItem");
     EXPECT_EQ(m["children"][0]["enabled"], false);
+}
+
+TEST_F(DumpTest, SubclassesDumpTheirOwnClassName) {
+    auto* scene = eng::Scene::create();
+    scene->addChild(ResultPanel::create());
+    scene->addChild(eng::Layer::create());
+    eng::Director::getInstance()->runWithScene(scene);
+    engine.step();
+
+    const json children = dumpAll()["scene"]["children"];
+    ASSERT_EQ(children.size(), 2u);
+    EXPECT_EQ(children[0]["class"], "ResultPanel");
+    EXPECT_EQ(children[1]["class"], "Layer");
 }
 
 TEST_F(DumpTest, SettingsKeepTheirTypes) {

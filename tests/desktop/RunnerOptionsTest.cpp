@@ -62,7 +62,7 @@ TEST(RunnerOptions, HelpListsEveryOptionAndExitsZero) {
     const Parsed p = parse({"--help"});
     ASSERT_EQ(p.code, 0);
     for (const char* name : {"--frames", "--frame-size", "--resources", "--data-dir", "--seed", "--host-log",
-                             "--host-answer", "--no-jvm", "--script", "--dump"})
+                             "--host-answer", "--no-jvm", "--check-jni", "--host-classpath", "--script", "--dump", "--quiet"})
         EXPECT_NE(p.out.find(name), std::string::npos) << name;
 }
 
