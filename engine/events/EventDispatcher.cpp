@@ -154,20 +154,20 @@ void EventDispatcher::removeEventListenersForTarget(Node* target, bool recursive
         for (Node* child : std::vector<Node*>(target->getChildren())) removeEventListenersForTarget(child, true);
 }
 
-void EventDispatcher::pauseEventListenersForTarget(Node* target, bool recursive) {
+void EventDispatcher::setPausedForTarget(Node* target, bool paused, bool recursive) {
     if (!target) return;
     for (auto& e : _impl->entries)
-        if (e.listener->getSceneGraphNode() == target) e.listener->setPaused(true);
+        if (e.listener->getSceneGraphNode() == target) e.listener->setPaused(paused);
     if (recursive)
-        for (Node* child : target->getChildren()) pauseEventListenersForTarget(child, true);
+        for (Node* child : target->getChildren()) setPausedForTarget(child, paused, true);
+}
+
+void EventDispatcher::pauseEventListenersForTarget(Node* target, bool recursive) {
+    setPausedForTarget(target, true, recursive);
 }
 
 void EventDispatcher::resumeEventListenersForTarget(Node* target, bool recursive) {
-    if (!target) return;
-    for (auto& e : _impl->entries)
-        if (e.listener->getSceneGraphNode() == target) e.listener->setPaused(false);
-    if (recursive)
-        for (Node* child : target->getChildren()) resumeEventListenersForTarget(child, true);
+    setPausedForTarget(target, false, recursive);
 }
 
 void EventDispatcher::removeAllEventListeners() {

@@ -60,6 +60,8 @@ public:
     [[nodiscard]] std::size_t listenerCount() const;
 
 private:
+    void setPausedForTarget(Node* target, bool paused, bool recursive);
+
     struct Impl;
     std::unique_ptr<Impl> _impl;
     bool _enabled = true;

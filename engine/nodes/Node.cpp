@@ -15,6 +15,7 @@
 #include "engine/director/Director.h"
 #include "engine/events/EventDispatcher.h"
 #include "engine/events/Touch.h"
+#include "engine/nodes/NodeCreate.h"
 #include "engine/nodes/Scene.h"
 #include "engine/scheduler/Scheduler.h"
 
@@ -39,12 +40,7 @@ Node::Node() {
 
 Node* Node::create() {
     auto* node = new (std::nothrow) Node();
-    if (node && node->init()) {
-        node->autorelease();
-        return node;
-    }
-    delete node;
-    return nullptr;
+    return detail::finishCreate(node, node && node->init());
 }
 
 bool Node::init() { return true; }
@@ -149,17 +145,21 @@ void Node::removeFromParentAndCleanup(bool cleanup) {
     _parent->removeChild(this, cleanup);
 }
 
-void Node::removeChild(Node* child, bool cleanup) {
+bool Node::isOwnChild(const Node* child, const char* who) const {
     if (!child) {
-        log("Node::removeChild: null child ignored");
-        return;
+        log("Node::%s: null child ignored", who);
+        return false;
     }
     if (child->_parent != this) {
-        log("Node::removeChild: %s is not a child of %s; ignored", child->getClassName().c_str(),
+        log("Node::%s: %s is not a child of %s; ignored", who, child->getClassName().c_str(),
             getClassName().c_str());
-        return;
+        return false;
     }
-    detachChild(child, cleanup);
+    return true;
+}
+
+void Node::removeChild(Node* child, bool cleanup) {
+    if (isOwnChild(child, "removeChild")) detachChild(child, cleanup);
 }
 
 void Node::detachChild(Node* child, bool cleanup) {
@@ -196,15 +196,7 @@ void Node::removeAllChildrenWithCleanup(bool cleanup) {
 }
 
 void Node::reorderChild(Node* child, int localZOrder) {
-    if (!child) {
-        log("Node::reorderChild: null child ignored");
-        return;
-    }
-    if (child->_parent != this) {
-        log("Node::reorderChild: %s is not a child of %s; ignored", child->getClassName().c_str(),
-            getClassName().c_str());
-        return;
-    }
+    if (!isOwnChild(child, "reorderChild")) return;
     child->_localZOrder = localZOrder;
     child->_orderOfArrival = g_nextOrderOfArrival++;
     sortChildren();

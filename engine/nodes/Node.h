@@ -220,6 +220,8 @@ private:
     bool _detaching = false;  // guards a removal re-entered from the child's own exit hook
 
     void detachChild(Node* child, bool cleanup);
+    // Logs (naming the caller) and returns false for a null child or one of another parent.
+    bool isOwnChild(const Node* child, const char* who) const;
     void addChildHelper(Node* child, int localZOrder, int tag, bool setTag);
     void sortChildren();
 };

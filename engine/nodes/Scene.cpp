@@ -1,6 +1,7 @@
 #include "engine/nodes/Scene.h"
 
 #include "engine/director/Director.h"
+#include "engine/nodes/NodeCreate.h"
 
 namespace eng {
 
@@ -11,12 +12,7 @@ Scene::Scene() {
 
 Scene* Scene::create() {
     auto* scene = new (std::nothrow) Scene();
-    if (scene && scene->init()) {
-        scene->autorelease();
-        return scene;
-    }
-    delete scene;
-    return nullptr;
+    return detail::finishCreate(scene, scene && scene->init());
 }
 
 bool Scene::init() {
