@@ -24,6 +24,26 @@ jclass globalClass(JNIEnv* env, const char* path) {
     return global;
 }
 
+// Calls a static method of the host stand-in that answers null when all went well, else one line
+// saying what did not. The two arguments are local references, deleted here.
+bool callForProblem(JNIEnv* env, jclass cls, const char* what, const char* method, const char* signature,
+                    jobject first, jobject second, std::string& error) {
+    const eng::LocalRef firstRef(env, first);
+    const eng::LocalRef secondRef(env, second);
+    jmethodID id = env->GetStaticMethodID(cls, method, signature);
+    if (eng::clearException(env) || !id) {
+        error = std::string("the host stand-in has no ") + what;
+        return false;
+    }
+    const eng::LocalRef result(env, env->CallStaticObjectMethod(cls, id, first, second));
+    if (eng::clearException(env)) {
+        error = std::string(what) + " threw";
+        return false;
+    }
+    error = eng::jstring2string(env, static_cast<jstring>(result.get()));
+    return error.empty();
+}
+
 }  // namespace
 
 HostLink::HostLink() {
@@ -61,33 +81,25 @@ bool HostLink::configure(const std::string& logPath, const std::vector<std::stri
         return true;
     }
     JNIEnv* env = eng::getEnv();
-    auto config = static_cast<jclass>(_configClass);
-    jmethodID configureId =
-        env->GetStaticMethodID(config, "configure", "(Ljava/lang/String;[Ljava/lang/String;)Ljava/lang/String;");
-    if (eng::clearException(env) || !configureId) {
-        error = "the host stand-in has no HostConfig.configure";
-        return false;
-    }
     jclass stringClass = env->FindClass("java/lang/String");
-    jobjectArray array = env->NewObjectArray(static_cast<jsize>(answers.size()), stringClass, nullptr);
-    for (std::size_t i = 0; array && i < answers.size(); ++i) {
-        jstring s = eng::newStringUTF(env, answers[i]);
-        env->SetObjectArrayElement(array, static_cast<jsize>(i), s);
-        if (s) env->DeleteLocalRef(s);
-    }
-    jstring path = eng::newStringUTF(env, logPath);
-    auto result = static_cast<jstring>(env->CallStaticObjectMethod(config, configureId, path, array));
-    const bool threw = eng::clearException(env);
-    const std::string problem = eng::jstring2string(env, result);
-    if (result) env->DeleteLocalRef(result);
-    if (path) env->DeleteLocalRef(path);
-    if (array) env->DeleteLocalRef(array);
-    if (stringClass) env->DeleteLocalRef(stringClass);
-    if (threw || !problem.empty()) {
-        error = threw ? "HostConfig.configure threw" : problem;
+    if (eng::clearException(env) || !stringClass) {
+        error = "the JVM has no java.lang.String";
         return false;
     }
-    return true;
+    jobjectArray array = env->NewObjectArray(static_cast<jsize>(answers.size()), stringClass, nullptr);
+    env->DeleteLocalRef(stringClass);
+    for (std::size_t i = 0; array && i < answers.size(); ++i) {
+        eng::LocalRef s(env, eng::newStringUTF(env, answers[i]));
+        env->SetObjectArrayElement(array, static_cast<jsize>(i), s.get());
+    }
+    if (eng::clearException(env) || !array) {
+        if (array) env->DeleteLocalRef(array);
+        error = "cannot hand the host answers to the JVM";
+        return false;
+    }
+    return callForProblem(env, static_cast<jclass>(_configClass), "HostConfig.configure", "configure",
+                          "(Ljava/lang/String;[Ljava/lang/String;)Ljava/lang/String;", eng::newStringUTF(env, logPath),
+                          array, error);
 }
 
 void HostLink::setFrame(long frame) {
@@ -101,26 +113,9 @@ void HostLink::setFrame(long frame) {
 bool HostLink::deliver(const std::string& method, const std::string& arg, std::string& error) {
     if (!usesJvm()) return deliverDirect(method, arg, error);
     JNIEnv* env = eng::getEnv();
-    auto callbacks = static_cast<jclass>(_callbacksClass);
-    jmethodID deliverId = env->GetStaticMethodID(callbacks, "deliverFromHostThread",
-                                                 "(Ljava/lang/String;Ljava/lang/String;)Ljava/lang/String;");
-    if (eng::clearException(env) || !deliverId) {
-        error = "the host stand-in has no HostCallbacks.deliverFromHostThread";
-        return false;
-    }
-    jstring jmethod = eng::newStringUTF(env, method);
-    jstring jarg = eng::newStringUTF(env, arg);
-    auto result = static_cast<jstring>(env->CallStaticObjectMethod(callbacks, deliverId, jmethod, jarg));
-    const bool threw = eng::clearException(env);
-    const std::string problem = eng::jstring2string(env, result);
-    if (result) env->DeleteLocalRef(result);
-    if (jarg) env->DeleteLocalRef(jarg);
-    if (jmethod) env->DeleteLocalRef(jmethod);
-    if (threw || !problem.empty()) {
-        error = threw ? "delivering " + method + " threw" : problem;
-        return false;
-    }
-    return true;
+    return callForProblem(env, static_cast<jclass>(_callbacksClass), "HostCallbacks.deliverFromHostThread",
+                          "deliverFromHostThread", "(Ljava/lang/String;Ljava/lang/String;)Ljava/lang/String;",
+                          eng::newStringUTF(env, method), eng::newStringUTF(env, arg), error);
 }
 
 bool HostLink::deliverDirect(const std::string& method, const std::string& arg, std::string& error) {

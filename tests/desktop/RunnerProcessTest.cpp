@@ -172,6 +172,14 @@ TEST_P(RunnerModes, ScriptedHostCallbackReachesTheGamesNative) {
     if (jvm) expectNoJniWarnings(out, err);
 }
 
+TEST_P(RunnerModes, UnwritableHostLogStopsTheRunNamingTheFile) {
+    const bool jvm = GetParam();
+    if (jvm && !jvmCanRunHere()) GTEST_SKIP() << "the JVM needs ASAN_OPTIONS=handle_segv=0";
+    const std::string log = (dir / "no-such-dir" / "host.jsonl").string();
+    EXPECT_EQ(run({"--host-log", log, "--frames", "1", "--quiet", jvm ? "--check-jni" : "--no-jvm"}), 1);
+    EXPECT_NE(err.find("host log " + log), std::string::npos) << err;
+}
+
 INSTANTIATE_TEST_SUITE_P(Modes, RunnerModes, ::testing::Values(false, true),
                          [](const auto& info) { return info.param ? std::string("Jvm") : std::string("NoJvm"); });
 
