@@ -8,7 +8,12 @@
 
 namespace eng {
 
-Label::Label() { _anchorPoint = Vec2::ANCHOR_MIDDLE; }
+Label::Label() {
+    _anchorPoint = Vec2::ANCHOR_MIDDLE;
+    // A label fades and tints as one piece, with anything placed on it.
+    _cascadeColorEnabled = true;
+    _cascadeOpacityEnabled = true;
+}
 
 Label* Label::create() {
     auto* label = new (std::nothrow) Label();

@@ -11,6 +11,9 @@ namespace eng {
 Menu::Menu() {
     _touchMode = TouchMode::ONE_BY_ONE;
     _swallowsTouches = true;
+    // Fading or tinting a menu reaches its items (and through them their images).
+    _cascadeColorEnabled = true;
+    _cascadeOpacityEnabled = true;
 }
 
 Menu* Menu::create() { return createWithArray({}); }

@@ -2,7 +2,8 @@
 // Holds menu items and turns touches into their selected / unselected / activate calls.
 // Its position is the origin of its items' coordinates (window centre by default). A touch is
 // claimed (and swallowed) only when the menu is enabled and visible and the touch starts on an
-// enabled, visible item; any other touch falls through to listeners below.
+// enabled, visible item; any other touch falls through to listeners below. Colour and opacity
+// cascade to the items.
 #include <vector>
 
 #include "engine/base/Ref.h"

@@ -1,6 +1,8 @@
 // Opacity and colour cascades, and which node kinds cascade by default.
 #include "NodesFixture.h"
+#include "engine/nodes/Label.h"
 #include "engine/nodes/Layer.h"
+#include "engine/nodes/Menu.h"
 #include "engine/nodes/MenuItem.h"
 #include "engine/nodes/Node.h"
 
@@ -93,6 +95,25 @@ TEST_F(Cascade, SpriteMenuItemsTintAndFadeTheirImages) {
         EXPECT_EQ(image->getDisplayedOpacity(), 0);
     }
     EXPECT_EQ(item->getColor(), Color3B::GRAY);  // read back on the item itself
+}
+
+// Fading a menu out fades the pictures of its items; a label fades whatever sits on it.
+TEST_F(Cascade, MenusAndLabelsCascadeByDefault) {
+    Node* picture = Node::create();
+    auto* item = eng::MenuItemSprite::create(picture, nullptr);
+    auto* menu = eng::Menu::create(item);
+    menu->setOpacity(0);
+    EXPECT_EQ(item->getDisplayedOpacity(), 0);
+    EXPECT_EQ(picture->getDisplayedOpacity(), 0);
+    menu->setColor(Color3B::GRAY);
+    EXPECT_EQ(picture->getDisplayedColor(), Color3B::GRAY);
+
+    eng::Label* label = eng::Label::createWithTTF("12", "missing.ttf", 20.f);
+    ASSERT_NE(label, nullptr);
+    Node* mark = Node::create();
+    label->addChild(mark);
+    label->setOpacity(51);
+    EXPECT_EQ(mark->getDisplayedOpacity(), 51);
 }
 
 }  // namespace
