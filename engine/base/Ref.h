@@ -81,10 +81,21 @@ template <class T>
 class Vector {
 public:
     Vector() = default;
+    // Room for `capacity` items; it holds none yet.
+    explicit Vector(std::size_t capacity) { _items.reserve(capacity); }
     Vector(const Vector& o) : _items(o._items) { for (T* t : _items) t->retain(); }
     Vector& operator=(const Vector& o) { Vector c(o); std::swap(_items, c._items); return *this; }
     ~Vector() { clear(); }
+    void reserve(std::size_t capacity) { _items.reserve(capacity); }
+    [[nodiscard]] std::size_t capacity() const { return _items.capacity(); }
     void pushBack(T* t) { if (!t) return; t->retain(); _items.push_back(t); }
+    // Puts `t` at index i in place of the item there (retaining the new, releasing the old).
+    void replace(std::size_t i, T* t) {
+        if (!t || i >= _items.size()) return;
+        t->retain();
+        std::swap(_items[i], t);
+        t->release();
+    }
     void eraseObject(T* t) {
         for (auto it = _items.begin(); it != _items.end(); ++it)
             if (*it == t) { _items.erase(it); t->release(); return; }

@@ -35,6 +35,26 @@ TEST(Ref, VectorRetainsItsItems) {
     EXPECT_EQ(Counted::alive, 0);
 }
 
+TEST(Ref, VectorWithCapacityStartsEmptyAndReplaceSwapsOwnership) {
+    eng::Vector<Counted> v(10);
+    EXPECT_TRUE(v.empty());
+    EXPECT_GE(v.capacity(), 10u);
+    auto* first = eng::createAutoreleased<Counted>();
+    auto* second = eng::createAutoreleased<Counted>();
+    v.pushBack(first);
+    eng::AutoreleasePool::getInstance().clear();  // `second` has no owner but the pool: gone
+    EXPECT_EQ(Counted::alive, 1);
+    second = eng::createAutoreleased<Counted>();
+    v.replace(0, second);
+    eng::AutoreleasePool::getInstance().clear();
+    EXPECT_EQ(Counted::alive, 1);
+    EXPECT_EQ(v.at(0), second);
+    v.replace(5, second);  // out of range: nothing happens
+    EXPECT_EQ(v.size(), 1u);
+    v.clear();
+    EXPECT_EQ(Counted::alive, 0);
+}
+
 TEST(Value, ConvertsBetweenKinds) {
     struct Row { eng::Value v; bool b; int i; float f; std::string s; };
     const Row rows[] = {
