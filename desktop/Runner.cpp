@@ -1,5 +1,6 @@
 #include "desktop/Runner.h"
 
+#include <atomic>
 #include <chrono>
 #include <climits>
 #include <filesystem>
@@ -28,7 +29,11 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr float kFrameStep = 1.f / 60.f;
+constexpr long kFramesPerSecond = 60;
 constexpr long kDefaultFrames = 600;
+
+// The frame being run, for a wall clock that follows the frame loop (host threads read it too).
+std::atomic<long> g_frame{0};
 
 void applyTouch(const ScriptEvent& event) {
     eng::GLView* view = eng::Director::getInstance()->getOpenGLView();
@@ -137,6 +142,12 @@ int runGame(const RunnerOptions& options, std::ostream& err) {
                      : static_cast<std::uint64_t>(std::chrono::system_clock::now().time_since_epoch().count());
     eng::sys::seedRandom(seed);
     if (!options.seed) eng::log("runner: seed %llu", static_cast<unsigned long long>(seed));
+    // Frames, not the director's time: the wall clock goes on while the game is in the background.
+    g_frame = 0;
+    if (options.clockStart) {
+        const std::int64_t start = *options.clockStart;
+        eng::sys::setClock([start] { return start + g_frame.load() / kFramesPerSecond; });
+    }
 
     auto* director = eng::Director::getInstance();
     director->setOpenGLView(eng::GLView::createWithRect(
@@ -180,6 +191,7 @@ int runGame(const RunnerOptions& options, std::ostream& err) {
 
     std::size_t next = 0;
     for (long frame = 0; frame < limit; ++frame) {
+        g_frame = frame;
         host.setFrame(frame);
         bool quit = false;
         for (; next < script.events.size() && script.events[next].frame == frame; ++next) {

@@ -102,6 +102,12 @@ std::optional<int> parseRunnerOptions(int argc, const char* const* argv, RunnerO
     auto* seedOpt = app.add_option("--seed", seed, "Seed for every random draw (default: from the clock)")
                         ->check(wholeNumberFromZero<std::uint64_t>())
                         ->type_name("N");
+    std::int64_t clockStart = 0;
+    auto* clockOpt =
+        app.add_option("--clock", clockStart,
+                       "Wall clock at launch in seconds since 1970, then 1 s per 60 frames (default: the system clock)")
+            ->check(wholeNumberFromZero<std::int64_t>())
+            ->type_name("SECONDS");
     app.add_option("--host-log", options.hostLog, "Write every call the host receives to FILE, one JSON line each")
         ->type_name("FILE");
     app.add_option("--host-answer", options.hostAnswers,
@@ -135,6 +141,7 @@ std::optional<int> parseRunnerOptions(int argc, const char* const* argv, RunnerO
     }
     if (framesOpt->count() > 0) options.frames = frames;
     if (seedOpt->count() > 0) options.seed = seed;
+    if (clockOpt->count() > 0) options.clockStart = clockStart;
     return std::nullopt;
 }
 

@@ -15,6 +15,7 @@ struct RunnerOptions {
     std::vector<std::string> resourceDirs;  // searched first to last, before the shipped Resources/
     std::string dataDir;                    // empty: the per-user default
     std::optional<std::uint64_t> seed;
+    std::optional<std::int64_t> clockStart;  // wall-clock seconds at launch; unset: the system clock
     std::string hostLog;
     std::vector<std::string> hostAnswers;   // NAME=VALUE, already checked
     bool noJvm = false;

@@ -34,13 +34,14 @@ TEST(RunnerOptions, DefaultsWithNoArguments) {
     EXPECT_EQ(p.options.frameWidth, 640);
     EXPECT_EQ(p.options.frameHeight, 960);
     EXPECT_FALSE(p.options.seed);
+    EXPECT_FALSE(p.options.clockStart);
     EXPECT_FALSE(p.options.noJvm);
     EXPECT_TRUE(p.options.resourceDirs.empty());
 }
 
 TEST(RunnerOptions, EveryOptionIsRead) {
     const Parsed p = parse({"--frames", "90", "--frame-size", "768x1024", "--resources", "mods", "--resources", "more",
-                            "--data-dir", "/tmp/d", "--seed", "18446744073709551615", "--host-log", "h.jsonl",
+                            "--data-dir", "/tmp/d", "--seed", "18446744073709551615", "--clock", "1378652400", "--host-log", "h.jsonl",
                             "--host-answer", "isEnableShowVideoAdStir=true", "--host-answer",
                             "getVardeluneVideoAdType=S", "--no-jvm", "--script", "s.txt", "--dump", "d.json"});
     ASSERT_FALSE(p.code) << p.err;
@@ -50,6 +51,7 @@ TEST(RunnerOptions, EveryOptionIsRead) {
     EXPECT_EQ(p.options.resourceDirs, (std::vector<std::string>{"mods", "more"}));
     EXPECT_EQ(p.options.dataDir, "/tmp/d");
     EXPECT_EQ(p.options.seed, 18446744073709551615ull);
+    EXPECT_EQ(p.options.clockStart, 1378652400);
     EXPECT_EQ(p.options.hostLog, "h.jsonl");
     EXPECT_EQ(p.options.hostAnswers,
               (std::vector<std::string>{"isEnableShowVideoAdStir=true", "getVardeluneVideoAdType=S"}));
@@ -61,7 +63,7 @@ TEST(RunnerOptions, EveryOptionIsRead) {
 TEST(RunnerOptions, HelpListsEveryOptionAndExitsZero) {
     const Parsed p = parse({"--help"});
     ASSERT_EQ(p.code, 0);
-    for (const char* name : {"--frames", "--frame-size", "--resources", "--data-dir", "--seed", "--host-log",
+    for (const char* name : {"--frames", "--frame-size", "--resources", "--data-dir", "--seed", "--clock", "--host-log",
                              "--host-answer", "--no-jvm", "--check-jni", "--host-classpath", "--script", "--dump", "--quiet"})
         EXPECT_NE(p.out.find(name), std::string::npos) << name;
 }
@@ -96,6 +98,7 @@ INSTANTIATE_TEST_SUITE_P(
                       BadCase{{"--frames", "99999999999999999999"}, "--frames: needs a whole number from 0"},
                       BadCase{{"--seed", "x"}, "--seed: needs a whole number from 0, not 'x'"},
                       BadCase{{"--seed", "-1"}, "--seed: needs a whole number from 0, not '-1'"},
+                      BadCase{{"--clock", "-5"}, "--clock: needs a whole number from 0, not '-5'"},
                       BadCase{{"--host-answer", "noSuchMethod=true"}, "noSuchMethod"},
                       BadCase{{"--host-answer", "getIsConnected=maybe"}, "getIsConnected"},
                       BadCase{{"--host-answer", "getIsConnected"}, "NAME=VALUE"},
