@@ -30,12 +30,12 @@ bool Menu::initWithArray(const std::vector<MenuItem*>& items) {
     Size win = Director::getInstance()->getWinSize();
     setContentSize(win);
     setPosition(Vec2(win.width / 2.f, win.height / 2.f));
-    for (MenuItem* item : items) {
-        if (!item) {
-            log("Menu: null item ignored");
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        if (!items[i]) {
+            if (i + 1 != items.size()) log("Menu: null item at position %zu ignored", i);
             continue;
         }
-        addChild(item, 0);
+        addChild(items[i], 0);
     }
     setTouchEnabled(true);
     return true;

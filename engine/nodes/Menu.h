@@ -19,9 +19,10 @@ public:
 
     static Menu* create();
     static Menu* createWithArray(const std::vector<MenuItem*>& items);
+    // A trailing nullptr (a terminated list) is allowed.
     template <class... Items>
-    static Menu* create(Items*... items) {
-        return createWithArray(std::vector<MenuItem*>{items...});
+    static Menu* create(Items... items) {
+        return createWithArray(std::vector<MenuItem*>{static_cast<MenuItem*>(items)...});
     }
     bool init() override;
     virtual bool initWithArray(const std::vector<MenuItem*>& items);

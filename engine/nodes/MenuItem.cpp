@@ -138,7 +138,9 @@ MenuItemToggle* MenuItemToggle::createWithCallback(const Callback& callback, con
 
 bool MenuItemToggle::initWithCallback(const Callback& callback, const std::vector<MenuItem*>& items) {
     if (!MenuItem::initWithCallback(callback)) return false;
-    for (MenuItem* item : items) addSubItem(item);
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        if (items[i] || i + 1 != items.size()) addSubItem(items[i]);  // a trailing null ends the list
+    }
     return true;
 }
 

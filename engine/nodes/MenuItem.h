@@ -73,9 +73,10 @@ protected:
 class MenuItemToggle : public MenuItem {
 public:
     static MenuItemToggle* createWithCallback(const Callback& callback, const std::vector<MenuItem*>& items);
+    // A trailing nullptr (a terminated list) is allowed.
     template <class... Items>
-    static MenuItemToggle* createWithCallback(const Callback& callback, Items*... items) {
-        return createWithCallback(callback, std::vector<MenuItem*>{items...});
+    static MenuItemToggle* createWithCallback(const Callback& callback, Items... items) {
+        return createWithCallback(callback, std::vector<MenuItem*>{static_cast<MenuItem*>(items)...});
     }
     virtual bool initWithCallback(const Callback& callback, const std::vector<MenuItem*>& items);
     ~MenuItemToggle() override;

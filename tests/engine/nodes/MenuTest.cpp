@@ -65,6 +65,20 @@ TEST_F(MenuLayout, DefaultsCoverTheWindowFromItsCentre) {
     EXPECT_TRUE(menu->isEnabled());
 }
 
+TEST_F(MenuLayout, ItemListsMayEndInANullTerminator) {
+    auto* a = MenuItem::create();
+    auto* b = MenuItem::create();
+    Menu* menu = Menu::create(a, b, nullptr);
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(menu->getChildrenCount(), 2u);
+    auto* toggle = eng::MenuItemToggle::createWithCallback(nullptr, MenuItem::create(), MenuItem::create(), nullptr);
+    ASSERT_NE(toggle, nullptr);
+    EXPECT_EQ(toggle->getSubItems().size(), 2u);
+    EXPECT_TRUE(logs.lines().empty());  // a terminator is not a mistake
+    Menu::create(MenuItem::create(), nullptr, MenuItem::create());
+    EXPECT_TRUE(logs.contains("null item at position 1"));
+}
+
 struct RowCase {
     const char* name;
     bool horizontal;
