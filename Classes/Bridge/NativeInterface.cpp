@@ -38,6 +38,8 @@ public:
         jvalue value{};
         jstring str = eng::newStringUTF(_info.env, text ? text : "");
         if (!str) {
+            // The JVM could not make the string (out of memory): nothing may be left pending.
+            eng::clearException(_info.env);
             _argumentFailed = true;
             return value;
         }

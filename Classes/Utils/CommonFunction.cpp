@@ -9,6 +9,7 @@
 #include "Utils/SoundManager.h"
 #include "engine/actions/Animation.h"
 #include "engine/audio/SimpleAudioEngine.h"
+#include "engine/base/Log.h"
 #include "engine/nodes/MenuItem.h"
 
 std::time_t CommonFunction::getEntryReleaseDate() {
@@ -21,6 +22,15 @@ std::time_t CommonFunction::getEntryReleaseDate() {
 }
 
 std::string CommonFunction::getFormatTimerString(float seconds) {
+    // Converting a float outside int's range is undefined, so a time that is not a time shows
+    // 0 and a huge one stops at 2e7 s, whose hundredths still fit an int.
+    constexpr float kLongest = 2e7f;
+    if (!std::isfinite(seconds) || seconds < 0.f || seconds > kLongest) {
+        const float shown = seconds > kLongest ? kLongest : 0.f;
+        eng::log("CommonFunction::getFormatTimerString: %f is not a shown time, showing %f",
+                 static_cast<double>(seconds), static_cast<double>(shown));
+        seconds = shown;
+    }
     char text[32];
     std::snprintf(text, sizeof text, "%02d:%02d", static_cast<int>(seconds), static_cast<int>(seconds * 100.f) % 100);
     return text;

@@ -39,6 +39,23 @@ TEST(CommonFunctionTest, TimerStringShowsSecondsAndHundredths) {
     EXPECT_EQ(CommonFunction::getFormatTimerString(125.5f), "125:50");
 }
 
+// Times an int cannot hold would be undefined to convert; they show a defined text instead.
+TEST(CommonFunctionTest, TimerStringOfATimeBeyondIntShowsADefinedText) {
+    eng::test::EngineHarness harness;
+    const struct {
+        float seconds;
+        const char* shown;
+    } cases[] = {
+        {std::nanf(""), "00:00"},
+        {-3.5f, "00:00"},
+        {-INFINITY, "00:00"},
+        {INFINITY, "20000000:00"},
+        {1e12f, "20000000:00"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(CommonFunction::getFormatTimerString(c.seconds), c.shown) << c.seconds;
+    EXPECT_TRUE(harness.logs().contains("is not a shown time"));
+}
+
 TEST(CommonFunctionTest, AngleIsMeasuredFromUpTowardsRight) {
     const eng::Vec2 from(10.f, 10.f);
     EXPECT_NEAR(CommonFunction::getAngle(from, {10.f, 20.f}), 0.f, 1e-4f);
