@@ -63,6 +63,18 @@ InputLayer* InputLayer::create() {
     return eng::detail::finishCreate(layer, layer && layer->init());
 }
 
+InputLayer* InputLayer::addTo(eng::Node* owner, int tag, TouchDelegate* delegate) {
+    InputLayer* input = owner ? create() : nullptr;
+    if (!input) {
+        eng::log("InputLayer: no input layer for tag %d", tag);
+        return nullptr;
+    }
+    owner->addChild(input, tag, tag);
+    input->setTouchEnabled(true);
+    input->setTouchDelegate(delegate);
+    return input;
+}
+
 bool InputLayer::init() {
     if (!eng::Layer::init()) return false;
     setTouchMode(TouchMode::ONE_BY_ONE);

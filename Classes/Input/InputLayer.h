@@ -21,6 +21,9 @@ public:
     };
 
     static InputLayer* create();
+    // How an owner takes its input layer: a new layer added with `tag` as tag and z order, touches
+    // on, `delegate` set. nullptr (logged, nothing added) when it cannot be made.
+    static InputLayer* addTo(eng::Node* owner, int tag, TouchDelegate* delegate);
     bool init() override;
     ~InputLayer() override;
 

@@ -3,7 +3,6 @@
 #include "Input/InputLayer.h"
 #include "Match/GameScene.h"
 #include "Utils/SoundManager.h"
-#include "engine/base/Log.h"
 #include "engine/nodes/NodeCreate.h"
 
 eng::Rect endlessPlayerGrabBox(const eng::Node* player) {
@@ -20,14 +19,7 @@ GameLayerEndless* GameLayerEndless::create() {
 
 bool GameLayerEndless::init() {
     if (!eng::Layer::init()) return false;
-    InputLayer* input = InputLayer::create();
-    if (!input) {
-        eng::log("GameLayerEndless: no input layer");
-        return false;
-    }
-    addChild(input, kTagInputLayer, kTagInputLayer);
-    input->setTouchEnabled(true);
-    input->setTouchDelegate(this);
+    if (!InputLayer::addTo(this, kTagInputLayer, this)) return false;
     touchCount = 0;
     playerGrabbed = false;
     lost = false;

@@ -4,7 +4,6 @@
 #include "Match/GameLayerEndless.h"
 #include "Match/GameScene.h"
 #include "Utils/SoundManager.h"
-#include "engine/base/Log.h"
 #include "engine/nodes/NodeCreate.h"
 
 GameLayerEndlessTutorial* GameLayerEndlessTutorial::create() {
@@ -14,14 +13,7 @@ GameLayerEndlessTutorial* GameLayerEndlessTutorial::create() {
 
 bool GameLayerEndlessTutorial::init() {
     if (!eng::Layer::init()) return false;
-    InputLayer* input = InputLayer::create();
-    if (!input) {
-        eng::log("GameLayerEndlessTutorial: no input layer");
-        return false;
-    }
-    addChild(input, kTagInputLayer, kTagInputLayer);
-    input->setTouchEnabled(true);
-    input->setTouchDelegate(this);
+    if (!InputLayer::addTo(this, kTagInputLayer, this)) return false;
     gameOver = lost = busy = touching = playing = playerGrabbed = false;
     tutorialStep = 0;
     return true;

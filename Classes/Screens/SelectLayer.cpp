@@ -24,12 +24,9 @@ SelectLayer* SelectLayer::create() { return eng::createAutoreleased<SelectLayer>
 
 bool SelectLayer::init() {
     if (!eng::Node::init()) return false;
-    auto* input = InputLayer::create();
+    InputLayer* input = InputLayer::addTo(this, kInputLayerTag, this);
     if (!input) return false;
     input->setIsNotGameLayer(true);
-    input->setTouchDelegate(this);
-    input->setTouchEnabled(true);
-    addChild(input, kInputLayerTag, kInputLayerTag);
 
     if (PrivateUserDefault::getShowTutorial() && PrivateUserDefault::getTutorialStep() == kItemExplanationStep) {
         isBusy = true;
