@@ -104,7 +104,8 @@ TEST_P(StageSheets, RowHoldsTheBackgroundOpponentAndBossBanner) {
     EXPECT_TRUE(loadProblems(engine.logs()).empty()) << joined(loadProblems(engine.logs()));
 }
 
-INSTANTIATE_TEST_SUITE_P(Data, StageSheets, testing::Range(1, 51));
+INSTANTIATE_TEST_SUITE_P(Data, StageSheets, testing::Range(1, 51),
+                         [](const auto& info) { return "Stage" + std::to_string(info.param); });
 
 TEST(SheetTeardown, SharedFramesSurviveTheMatchLayersAndTheTitle) {
     eng::test::EngineHarness engine;

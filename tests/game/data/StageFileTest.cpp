@@ -92,7 +92,8 @@ TEST_P(StageFile, FollowsTheDataModelInBothCopies) {
     for (float s : alt.scales) EXPECT_TRUE(s > 0.2f && s <= 1.0f) << s;
 }
 
-INSTANTIATE_TEST_SUITE_P(Data, StageFile, testing::Range(1, 51));
+INSTANTIATE_TEST_SUITE_P(Data, StageFile, testing::Range(1, 51),
+                         [](const auto& info) { return "Stage" + std::to_string(info.param); });
 
 std::vector<Stage> allStages() {
     std::vector<Stage> out(1);  // index = stage number

@@ -107,7 +107,8 @@ TEST_P(StartLevelTest, StoresTheTutorialChoiceAndTheGroupAndPlaysEnter) {
 INSTANTIATE_TEST_SUITE_P(Stages, StartLevelTest,
                          ::testing::Values(StartCase{1, true, 1}, StartCase{5, false, 1}, StartCase{6, false, 2},
                                            StartCase{12, false, 3}, StartCase{45, false, 9},
-                                           StartCase{46, false, 10}, StartCase{50, false, 10}));
+                                           StartCase{46, false, 10}, StartCase{50, false, 10}),
+                         [](const auto& info) { return "Stage" + std::to_string(info.param.stage); });
 
 TEST_F(ScreensTest, StartLevelDoesNothingWhileADialogIsOpen) {
     PrivateUserDefault::setCurrentStage(1);

@@ -176,10 +176,11 @@ TEST_P(StageGuardTest, CurrentAndEndlessStagesIgnoreStagesAbove50) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Stages, StageGuardTest,
-                         ::testing::Values(GuardCase{"51 ignored", 12, 51, 12, false},
-                                           GuardCase{"far above ignored", 12, 1000, 12, false},
-                                           GuardCase{"50 stored", 12, 50, 50, true},
-                                           GuardCase{"lower stored", 12, 3, 3, true}));
+                         ::testing::Values(GuardCase{"Stage51Ignored", 12, 51, 12, false},
+                                           GuardCase{"FarAboveIgnored", 12, 1000, 12, false},
+                                           GuardCase{"Stage50Stored", 12, 50, 50, true},
+                                           GuardCase{"LowerStored", 12, 3, 3, true}),
+                         [](const auto& info) { return std::string(info.param.what); });
 
 TEST_F(SettingsTest, UnlockedStageNeverGoesDown) {
     PUD::setUnlockedStage(5);
@@ -222,6 +223,10 @@ INSTANTIATE_TEST_SUITE_P(Scores, ScoreRangeTest,
                                            ScoreCase{-2147483648LL, -2147483648LL},
                                            ScoreCase{2147483648LL, 2147483647LL},
                                            ScoreCase{4294967296LL + 5, 2147483647LL},
-                                           ScoreCase{-3000000000LL, -2147483648LL}));
+                                           ScoreCase{-3000000000LL, -2147483648LL}),
+                         [](const auto& info) {
+                             const long long v = info.param.written;
+                             return (v < 0 ? "Minus" : "") + std::to_string(v < 0 ? -v : v);
+                         });
 
 }  // namespace
