@@ -2,11 +2,18 @@
 
 namespace eng {
 
-EventListenerTouchOneByOne* EventListenerTouchOneByOne::create() {
-    auto* l = new EventListenerTouchOneByOne();
+namespace {
+
+template <class T>
+T* autoreleased() {
+    auto* l = new T();
     l->autorelease();
     return l;
 }
+
+}  // namespace
+
+EventListenerTouchOneByOne* EventListenerTouchOneByOne::create() { return autoreleased<EventListenerTouchOneByOne>(); }
 
 EventListenerTouchOneByOne* EventListenerTouchOneByOne::clone() const {
     auto* l = create();
@@ -18,11 +25,7 @@ EventListenerTouchOneByOne* EventListenerTouchOneByOne::clone() const {
     return l;
 }
 
-EventListenerTouchAllAtOnce* EventListenerTouchAllAtOnce::create() {
-    auto* l = new EventListenerTouchAllAtOnce();
-    l->autorelease();
-    return l;
-}
+EventListenerTouchAllAtOnce* EventListenerTouchAllAtOnce::create() { return autoreleased<EventListenerTouchAllAtOnce>(); }
 
 EventListenerTouchAllAtOnce* EventListenerTouchAllAtOnce::clone() const {
     auto* l = create();
@@ -33,11 +36,7 @@ EventListenerTouchAllAtOnce* EventListenerTouchAllAtOnce::clone() const {
     return l;
 }
 
-EventListenerKeyboard* EventListenerKeyboard::create() {
-    auto* l = new EventListenerKeyboard();
-    l->autorelease();
-    return l;
-}
+EventListenerKeyboard* EventListenerKeyboard::create() { return autoreleased<EventListenerKeyboard>(); }
 
 EventListenerKeyboard* EventListenerKeyboard::clone() const {
     auto* l = create();
@@ -48,10 +47,9 @@ EventListenerKeyboard* EventListenerKeyboard::clone() const {
 
 EventListenerCustom* EventListenerCustom::create(const std::string& eventName,
                                                  const std::function<void(EventCustom*)>& callback) {
-    auto* l = new EventListenerCustom();
+    auto* l = autoreleased<EventListenerCustom>();
     l->_eventName = eventName;
     l->onEvent = callback;
-    l->autorelease();
     return l;
 }
 
