@@ -51,6 +51,7 @@ EnemySprite* EnemySprite::create(int type, int level) {
     return eng::detail::finishCreate(enemy, enemy && enemy->init(type, level));
 }
 
+EnemySprite::EnemySprite() = default;
 EnemySprite::~EnemySprite() = default;
 
 bool EnemySprite::init(int type, int level) {

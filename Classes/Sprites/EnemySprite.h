@@ -86,7 +86,7 @@ public:
     static constexpr int kFakeSeriesLength = 4;
 
 protected:
-    EnemySprite() = default;
+    EnemySprite();
 
 private:
     void shot(eng::Animate* stroke);

@@ -3,6 +3,7 @@
 // frame a sprite shows and which effects were played when.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -63,6 +64,12 @@ protected:
     }
 
     double now() const { return harness.director()->getTotalTime(); }
+
+    // The frame (numbered as run() numbers them) during which a call stamped `time` was made: the
+    // engine stamps calls with the time at the start of their frame.
+    int frameAt(double time) const {
+        return frame + 1 - static_cast<int>(std::lround((now() - time) * 60.0));
+    }
 
     eng::test::EngineHarness harness;
     eng::Scene* scene = nullptr;
