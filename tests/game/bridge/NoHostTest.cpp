@@ -162,6 +162,47 @@ TEST_F(MissingHostTest, AHostThatThrowsLeavesNoPendingExceptionAndYieldsTheFallb
     EXPECT_EQ(threw, 5u * 50u);
 }
 
+// A class file of a public class with one static method that returns a null String.
+std::vector<jbyte> nullStringClassFile(const std::string& name, const std::string& method) {
+    std::vector<unsigned char> out = {0xCA, 0xFE, 0xBA, 0xBE, 0, 0, 0, 52, 0, 8};
+    auto utf8 = [&out](const std::string& text) {
+        out.push_back(1);
+        out.push_back(static_cast<unsigned char>(text.size() >> 8));
+        out.push_back(static_cast<unsigned char>(text.size() & 0xFF));
+        out.insert(out.end(), text.begin(), text.end());
+    };
+    out.insert(out.end(), {7, 0, 2});
+    utf8(name);                      // #1 class, #2
+    out.insert(out.end(), {7, 0, 4});
+    utf8("java/lang/Object");        // #3, #4
+    utf8(method);                    // #5
+    utf8("()Ljava/lang/String;");    // #6
+    utf8("Code");                    // #7
+    out.insert(out.end(), {0x00, 0x21, 0, 1, 0, 3, 0, 0, 0, 0, 0, 1});
+    out.insert(out.end(), {0x00, 0x09, 0, 5, 0, 6, 0, 1});          // public static, one attribute
+    out.insert(out.end(), {0, 7, 0, 0, 0, 14, 0, 1, 0, 0, 0, 0, 0, 2});
+    out.insert(out.end(), {0x01, 0xB0, 0, 0, 0, 0});                // aconst_null, areturn
+    out.insert(out.end(), {0, 0});
+    return {out.begin(), out.end()};
+}
+
+TEST_F(MissingHostTest, ANullStringFromTheHostReadsEmpty) {
+    const auto bytes = nullStringClassFile("com/brindlemarsh/vardelune/VardeluneManager", "getVardeluneVideoAdType");
+    jclass cls = env->DefineClass("com/brindlemarsh/vardelune/VardeluneManager", nullptr, bytes.data(),
+                                  static_cast<jsize>(bytes.size()));
+    ASSERT_FALSE(eng::clearException(env));
+    ASSERT_NE(cls, nullptr);
+    env->DeleteLocalRef(cls);
+    eng::sys::clearPlatformLog();
+    testing::internal::CaptureStdout();
+    for (int i = 0; i < 50; ++i) EXPECT_EQ(getVardeluneVideoAdType(), "");
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_FALSE(env->ExceptionCheck());
+    EXPECT_EQ(out.find("WARNING"), std::string::npos) << out.substr(0, 2000);
+    // The method was there and answered: no lookup miss was logged.
+    for (const auto& line : eng::sys::platformLogLines()) EXPECT_EQ(line.text.find("no host method"), std::string::npos);
+}
+
 TEST(NoJvmTest, EveryCallTakesItsFallback) {
     if (eng::getJavaVM()) GTEST_SKIP() << "this process has a JVM";
     game_test::GameBoot boot;
