@@ -1,7 +1,6 @@
 // Screen and node capture: a real PNG of the right pixel size, a completion on the main thread
 // once a frame has rendered, and failures that report instead of crashing.
 #include <gtest/gtest.h>
-#include <png.h>
 
 #include <filesystem>
 #include <fstream>
@@ -11,36 +10,13 @@
 #include "engine/director/Director.h"
 #include "engine/nodes/Node.h"
 #include "engine/render/Capture.h"
+#include "engine/render/DecodedPng.h"
 #include "engine/resources/FileUtils.h"
 #include "engine/scheduler/Scheduler.h"
 #include "harness/EngineHarness.h"
 
 namespace eng::test {
 namespace {
-
-struct Decoded {
-    bool ok = false;
-    std::uint32_t width = 0;
-    std::uint32_t height = 0;
-    bool allOpaque = false;
-};
-
-// Decodes the whole file with libpng's own reader, independent of the engine's writer.
-Decoded decode(const std::string& path) {
-    Decoded d;
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&image, path.c_str())) return d;
-    image.format = PNG_FORMAT_RGBA;
-    std::vector<png_byte> pixels(PNG_IMAGE_SIZE(image));
-    if (!png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr)) return d;
-    d.ok = true;
-    d.width = image.width;
-    d.height = image.height;
-    d.allOpaque = true;
-    for (std::size_t i = 3; i < pixels.size(); i += 4) d.allOpaque = d.allOpaque && pixels[i] == 255;
-    return d;
-}
 
 struct Completion {
     int calls = 0;
@@ -88,11 +64,11 @@ TEST_P(CaptureScreenSizeTest, WritesAPngOfTheWindowPixelSize) {
     engine.step(2);
     ASSERT_EQ(done.calls, 1);
     ASSERT_TRUE(done.succeeded);
-    const Decoded png = decode(done.path);
+    const DecodedPng png = decodePng(done.path);
     ASSERT_TRUE(png.ok) << done.path;
     EXPECT_EQ(png.width, width);
     EXPECT_EQ(png.height, height);
-    EXPECT_TRUE(png.allOpaque);
+    EXPECT_TRUE(png.allOpaque());
 }
 
 INSTANTIATE_TEST_SUITE_P(Frames, CaptureScreenSizeTest,
@@ -121,7 +97,7 @@ TEST_F(CaptureTest, CompletesOnceOnTheMainThreadAfterARenderedFrameWithTheFullPa
     EXPECT_EQ(done.path, engine.writableDir() + "tweet_img.png");
     EXPECT_EQ(done.path, FileUtils::getInstance()->getWritablePath() + "tweet_img.png");
     EXPECT_TRUE(done.fileExistedAtCallback);
-    const Decoded png = decode(done.path);
+    const DecodedPng png = decodePng(done.path);
     EXPECT_EQ(png.width, 640u);  // 320 x 480 points at content scale 2
     EXPECT_EQ(png.height, 960u);
     EXPECT_TRUE(leftovers(engine.writableDir()).empty());
@@ -163,7 +139,7 @@ TEST_F(CaptureTest, InjectedFailureReportsFalseWithThePathAndWritesNothing) {
     utils::captureScreen(retry.callback(), "tweet_img.png");
     engine.step(2);
     EXPECT_TRUE(retry.succeeded);
-    EXPECT_TRUE(decode(retry.path).ok);
+    EXPECT_TRUE(decodePng(retry.path).ok);
 }
 
 TEST_F(CaptureTest, AbsolutePathIsUsedAsGivenAndAnExistingFileIsReplaced) {
@@ -178,7 +154,7 @@ TEST_F(CaptureTest, AbsolutePathIsUsedAsGivenAndAnExistingFileIsReplaced) {
     engine.step(2);
     EXPECT_TRUE(done.succeeded);
     EXPECT_EQ(done.path, target);
-    EXPECT_TRUE(decode(target).ok);
+    EXPECT_TRUE(decodePng(target).ok);
 }
 
 TEST_F(CaptureTest, UnwritableTargetReportsFalseWithALogLine) {
@@ -216,7 +192,7 @@ TEST_P(CaptureNodeTest, UsesContentSizeTimesContentScale) {
         EXPECT_EQ(engine.logs().count("node.png"), 1u);
         return;
     }
-    const Decoded png = decode(done.path);
+    const DecodedPng png = decodePng(done.path);
     ASSERT_TRUE(png.ok);
     EXPECT_EQ(png.width, GetParam().width);
     EXPECT_EQ(png.height, GetParam().height);

@@ -1,38 +1,15 @@
 // The off-screen target: refused sizes, the clear colour that reaches the file, and PNG output.
 #include <gtest/gtest.h>
-#include <png.h>
 
 #include <filesystem>
 #include <vector>
 
+#include "engine/render/DecodedPng.h"
 #include "engine/render/RenderTexture.h"
 #include "harness/EngineHarness.h"
 
 namespace eng::test {
 namespace {
-
-struct Image {
-    bool ok = false;
-    png_uint_32 width = 0, height = 0;
-    bool hasAlpha = false;
-    std::vector<png_byte> rgba;  // first pixel, RGBA
-};
-
-Image readPng(const std::string& path) {
-    Image img;
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&image, path.c_str())) return img;
-    img.hasAlpha = (image.format & PNG_FORMAT_FLAG_ALPHA) != 0;
-    image.format = PNG_FORMAT_RGBA;
-    std::vector<png_byte> pixels(PNG_IMAGE_SIZE(image));
-    if (!png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr)) return img;
-    img.ok = true;
-    img.width = image.width;
-    img.height = image.height;
-    img.rgba.assign(pixels.begin(), pixels.begin() + 4);
-    return img;
-}
 
 TEST(RenderTextureTest, RefusesSizesNoTextureCouldHave) {
     EngineHarness engine;
@@ -56,19 +33,19 @@ TEST(RenderTextureTest, SavesTheClearColourAtItsPixelSize) {
     target->end();
     ASSERT_TRUE(target->saveToFile("tweet_img.png"));
 
-    const Image img = readPng(engine.writableDir() + "tweet_img.png");
+    const DecodedPng img = decodePng(engine.writableDir() + "tweet_img.png");
     ASSERT_TRUE(img.ok);
     EXPECT_EQ(img.width, 640u);
     EXPECT_EQ(img.height, 320u);
     EXPECT_TRUE(img.hasAlpha);
-    EXPECT_EQ(img.rgba, (std::vector<png_byte>{255, 255, 255, 255}));
+    EXPECT_TRUE(img.everyPixelIs({255, 255, 255, 255}));
 
     target->clear(0.f, 0.5f, 2.f, 0.f);
     ASSERT_TRUE(target->saveToFile("screenshot.png", false));
-    const Image rgb = readPng(engine.writableDir() + "screenshot.png");
+    const DecodedPng rgb = decodePng(engine.writableDir() + "screenshot.png");
     ASSERT_TRUE(rgb.ok);
     EXPECT_FALSE(rgb.hasAlpha);
-    EXPECT_EQ(rgb.rgba, (std::vector<png_byte>{0, 128, 255, 255}));
+    EXPECT_TRUE(rgb.everyPixelIs({0, 128, 255, 255}));
 }
 
 TEST(RenderTextureTest, UnwritablePathReportsFalseOnce) {
