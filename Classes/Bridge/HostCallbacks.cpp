@@ -43,9 +43,15 @@ void runDelayedOnScene(float delay, std::string eventName, eng::Value flag) {
     scene->runAction(eng::Sequence::create(eng::DelayTime::create(delay), dispatch, nullptr));
 }
 
-// From any thread.
+// From any thread. Never creates the director here: off the main thread that would race the
+// engine's own start, and with no engine running there is nobody to hear the result anyway.
 void deferToMainThread(std::function<void()> work) {
-    eng::Director::getInstance()->getScheduler()->performFunctionInMainThread(std::move(work));
+    eng::Director* director = eng::Director::getInstanceIfExists();
+    if (!director) {
+        eng::sys::platformLog(eng::sys::LOG_DEBUG, kTag, "no engine running, host result dropped");
+        return;
+    }
+    director->getScheduler()->performFunctionInMainThread(std::move(work));
 }
 
 void deferEvent(float delay, const char* eventName, eng::Value flag) {

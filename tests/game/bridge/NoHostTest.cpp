@@ -3,10 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
+#include "Bridge/HostCallbacks.h"
 #include "Bridge/NativeInterface.h"
+#include "engine/director/Director.h"
 #include "engine/jni/JniHelper.h"
 #include "engine/platform/System.h"
 #include "game/bridge/BridgeFixture.h"
@@ -207,6 +210,26 @@ TEST(NoJvmTest, EveryCallTakesItsFallback) {
     if (eng::getJavaVM()) GTEST_SKIP() << "this process has a JVM";
     game_test::GameBoot boot;
     expectEveryFallback();
+}
+
+// A host that reports before the engine runs (or after it is gone) reaches nobody, and its thread
+// never brings a director into being behind the main thread's back.
+TEST(NoEngineTest, HostResultsWithNoEngineAreDroppedWithoutMakingOne) {
+    ASSERT_EQ(eng::Director::getInstanceIfExists(), nullptr);
+    eng::sys::clearPlatformLog();
+    std::thread host([] {
+        Java_com_brindlemarsh_vardelune_VardeluneManager_videoAdCompleted(nullptr, nullptr, 1);
+        Java_com_brindlemarsh_game_Brindlemarsh_requestPermissionsResultExternalStorage(nullptr, nullptr, 1);
+        Java_com_brindlemarsh_morvantel_HintHelper_hintNormCompleted(nullptr, nullptr, 1);
+        Java_com_brindlemarsh_morvantel_TwitterRewardHelper_tweetCompleted(nullptr, nullptr, 1);
+    });
+    host.join();
+    EXPECT_EQ(eng::Director::getInstanceIfExists(), nullptr);
+    std::size_t dropped = 0;
+    for (const auto& line : eng::sys::platformLogLines()) {
+        if (line.tag == "NativeInterface" && line.text.find("host result dropped") != std::string::npos) ++dropped;
+    }
+    EXPECT_EQ(dropped, 4u);
 }
 
 }  // namespace
