@@ -1,0 +1,55 @@
+#include "Sprites/PowerEffectSprite.h"
+
+#include "Utils/AnimateCreator.h"
+#include "engine/actions/Actions.h"
+#include "engine/base/Log.h"
+#include "engine/nodes/NodeCreate.h"
+
+namespace {
+
+constexpr float kFrameDelay = 0.1f;
+constexpr float kBurstFadeOut = 0.1f;
+constexpr float kIconHeightRatio = 0.65f;
+
+const char* burstPattern(bool up) { return up ? "main_ef_up_%d.png" : "main_ef_down_%d.png"; }
+const char* iconPattern(bool up) { return up ? "main_ef_icon_up_%d.png" : "main_ef_icon_down_%d.png"; }
+
+}  // namespace
+
+PowerEffectSprite* PowerEffectSprite::create(bool up) {
+    auto* effect = new (std::nothrow) PowerEffectSprite();
+    return eng::detail::finishCreate(effect, effect && effect->init(up));
+}
+
+bool PowerEffectSprite::init(bool up) {
+    setIsPowerUp(up);
+    const char* first = up ? "main_ef_up_1.png" : "main_ef_down_1.png";
+    if (!initWithSpriteFrameName(first)) {
+        eng::log("PowerEffectSprite: no frame \"%s\"", first);
+        return false;
+    }
+    // The icon must stay visible after the burst has faded out.
+    setCascadeOpacityEnabled(false);
+    startAction(up);
+    return true;
+}
+
+void PowerEffectSprite::startAction(bool up) {
+    runAction(eng::Sequence::create(AnimateCreator::createAnimate(burstPattern(up), 1, 8, kFrameDelay),
+                                    eng::FadeOut::create(kBurstFadeOut),
+                                    eng::CallFunc::create([this, up] { addIcon(up); })));
+}
+
+void PowerEffectSprite::addIcon(bool up) {
+    const char* first = up ? "main_ef_icon_up_1.png" : "main_ef_icon_down_1.png";
+    eng::Sprite* icon = eng::Sprite::createWithSpriteFrameName(first);
+    if (!icon) {
+        eng::log("PowerEffectSprite: no icon frame \"%s\", the effect ends without its icon", first);
+        return;
+    }
+    if (_icon) _icon->removeFromParent();
+    _icon = icon;
+    _icon->setPosition(0.f, kIconHeightRatio * getBoundingBox().size.height);
+    _icon->runAction(eng::RepeatForever::create(AnimateCreator::createAnimate(iconPattern(up), 1, 5, kFrameDelay)));
+    addChild(_icon);
+}
