@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <deque>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -118,6 +119,14 @@ protected:
 };
 
 // Readable names for parameterized cases whose parameter has a `name`.
+template <class Param>
+concept NamedCase = requires(const Param& p) { p.name; };
+
+template <NamedCase Param>
+void PrintTo(const Param& param, std::ostream* os) {
+    *os << param.name;
+}
+
 struct CaseName {
     template <class Param>
     std::string operator()(const ::testing::TestParamInfo<Param>& info) const {

@@ -11,6 +11,8 @@ namespace endlessball {
 namespace {
 
 using eng::Vec2;
+// Case names, not byte dumps, in the listed test names.
+using endlessball::PrintTo;
 
 class BallTest : public BallFixture {};
 
