@@ -37,6 +37,7 @@ protected:
 };
 
 struct Lookup {
+    const char* caseName;
     const char* name;
     const char* expected;  // contents of the file that wins
 };
@@ -50,15 +51,15 @@ TEST_P(FileLookupOrder, FirstRootThenSearchPathsThenTheRootItself) {
 
 INSTANTIATE_TEST_SUITE_P(
     Names, FileLookupOrder,
-    ::testing::Values(Lookup{"both.png", "a/data/both.png"},           // search paths in order
-                      Lookup{"order.txt", "a/data/order.txt"},
-                      Lookup{"self.txt", "a/data/self.txt"},           // the root itself comes last
-                      Lookup{"rootwins.txt", "a/rootwins.txt"},        // an earlier root wins outright
-                      Lookup{"only_b.txt", "b/data/only_b.txt"},       // later roots are searched
-                      Lookup{"maps/stage_1.plist", "a/data/maps/stage_1.plist"},  // sub-folders
-                      Lookup{"images/order.txt", "a/images/order.txt"},           // path below the root
-                      Lookup{"data/../images/order.txt", "a/images/order.txt"}),  // ".." that stays inside
-    [](const auto& info) { return "Case" + std::to_string(info.index); });
+    ::testing::Values(Lookup{"SearchPathsInOrder", "both.png", "a/data/both.png"},
+                      Lookup{"FirstSearchPathWins", "order.txt", "a/data/order.txt"},
+                      Lookup{"RootItselfComesLast", "self.txt", "a/data/self.txt"},
+                      Lookup{"EarlierRootWinsOutright", "rootwins.txt", "a/rootwins.txt"},
+                      Lookup{"LaterRootsAreSearched", "only_b.txt", "b/data/only_b.txt"},
+                      Lookup{"SubFolder", "maps/stage_1.plist", "a/data/maps/stage_1.plist"},
+                      Lookup{"PathBelowTheRoot", "images/order.txt", "a/images/order.txt"},
+                      Lookup{"DotDotThatStaysInside", "data/../images/order.txt", "a/images/order.txt"}),
+    [](const auto& info) { return std::string(info.param.caseName); });
 
 TEST_F(FileLookup, ReplacingSearchPathsChangesTheOrderAndDropsOldPaths) {
     files->setSearchPaths({"images"});

@@ -33,6 +33,7 @@ protected:
 };
 
 struct Measure {
+    const char* name;
     const char* text;
     Size expected;  // points at content scale 2
 };
@@ -46,17 +47,17 @@ TEST_P(BitmapFontText, MeasuresInPoints) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Texts, BitmapFontText,
-                         ::testing::Values(Measure{"", {0, 0}},
-                                           Measure{"A", {10, 20}},
-                                           Measure{"AV", {19, 20}},         // kerned pair
-                                           Measure{"VA", {21, 20}},         // kerning is ordered
-                                           Measure{"A A", {25, 20}},        // no kerning across the space
-                                           Measure{"\xc3\xa9\xe6\x97\xa5", {29, 20}},  // "é日" as UTF-8
-                                           Measure{"AV\nA", {19, 40}},      // widest line, two lines
-                                           Measure{"A\n", {10, 40}},        // trailing newline adds a line
-                                           Measure{"A\xe2\x98\x83" "A", {20, 20}},  // missing glyph takes no room
-                                           Measure{"\xff" "A", {10, 20}}),  // malformed UTF-8 byte
-                         [](const auto& info) { return "Case" + std::to_string(info.index); });
+                         ::testing::Values(Measure{"Empty", "", {0, 0}},
+                                           Measure{"OneGlyph", "A", {10, 20}},
+                                           Measure{"KernedPair", "AV", {19, 20}},
+                                           Measure{"KerningIsOrdered", "VA", {21, 20}},
+                                           Measure{"NoKerningAcrossASpace", "A A", {25, 20}},
+                                           Measure{"Utf8", "\xc3\xa9\xe6\x97\xa5", {29, 20}},  // "é日"
+                                           Measure{"WidestOfTwoLines", "AV\nA", {19, 40}},
+                                           Measure{"TrailingNewlineAddsALine", "A\n", {10, 40}},
+                                           Measure{"MissingGlyphTakesNoRoom", "A\xe2\x98\x83" "A", {20, 20}},
+                                           Measure{"MalformedUtf8Byte", "\xff" "A", {10, 20}}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(BitmapFonts, SizesFollowTheContentScale) {
     Director::getInstance()->setContentScaleFactor(1.f);

@@ -70,6 +70,7 @@ TEST_F(Textures, SubFolderNamesResolveThroughTheSearchPaths) {
 }
 
 struct Unusable {
+    const char* name;
     const char* file;
     const char* logFragment;
 };
@@ -83,9 +84,10 @@ TEST_P(UnusableImages, GiveNullAndALogLine) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, UnusableImages,
-                         ::testing::Values(Unusable{"missing.png", "'missing.png' not found"},
-                                           Unusable{"fake.png", "not a readable PNG"}, Unusable{"", "FileUtils"}),
-                         [](const auto& info) { return "Case" + std::to_string(info.index); });
+                         ::testing::Values(Unusable{"Missing", "missing.png", "'missing.png' not found"},
+                                           Unusable{"NotAPng", "fake.png", "not a readable PNG"},
+                                           Unusable{"EmptyName", "", "FileUtils"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Textures, RemovingByNameOrFullPathAndMissingKeysAreHarmless) {
     Texture2D* a = cache->addImage("a.png");
