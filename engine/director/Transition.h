@@ -46,6 +46,7 @@ public:
     Scene* takeInScene();
 
     void onExit() override;
+    using Scene::visit;
     void visit(std::uint64_t& counter) override;
 
 protected:

@@ -528,6 +528,11 @@ std::string Node::getClassName() const {
     return name;
 }
 
+void Node::visit() {
+    std::uint64_t counter = 1;
+    visit(counter);
+}
+
 void Node::visit(std::uint64_t& counter) {
     // Numbering only: nothing here changes the tree, so the child list is walked in place.
     std::size_t i = 0;

@@ -175,6 +175,9 @@ public:
     [[nodiscard]] std::uint64_t getDrawOrder() const { return _drawOrder; }
     // Walks the tree in draw order (negative z children, self, the rest), numbering nodes.
     virtual void visit(std::uint64_t& counter);
+    // Draws this subtree now (into a render target, say); headless it only walks it. Touch and
+    // event dispatch re-rank the running scene before use, so this never disturbs their order.
+    void visit();
 
 protected:
     Node();

@@ -132,6 +132,14 @@ TEST_F(OverlappingLayersTest, NodesAddedThisFrameAreRankedByTheirDrawOrder) {
     EXPECT_EQ(calls, (Calls{"overlay:began", "overlay:ended"}));
 }
 
+// A capture draws a subtree on its own; the next touch must still rank the whole scene.
+TEST_F(OverlappingLayersTest, VisitingOneSubtreeLeavesTouchPriorityIntact) {
+    bottom->visit();
+    h.touchDown(0, {40.f, 100.f});
+    h.touchUp(0, {40.f, 100.f});
+    EXPECT_EQ(calls, (Calls{"top:began", "bottom:began", "bottom:ended"}));
+}
+
 struct OrderCase {
     const char* name;
     // Builds two listening nodes under the scene and returns them: the one drawn later first.
