@@ -47,9 +47,11 @@ void PowerEffectSprite::addIcon(bool up) {
         eng::log("PowerEffectSprite: no icon frame \"%s\", the effect ends without its icon", first);
         return;
     }
-    if (_icon) _icon->removeFromParent();
-    _icon = icon;
-    _icon->setPosition(0.f, kIconHeightRatio * getBoundingBox().size.height);
-    _icon->runAction(eng::RepeatForever::create(AnimateCreator::createAnimate(iconPattern(up), 1, 5, kFrameDelay)));
-    addChild(_icon);
+    // A second burst replaces the icon rather than stacking another.
+    if (eng::Sprite* previous = getIcon()) previous->removeFromParent();
+    icon->setPosition(0.f, kIconHeightRatio * getBoundingBox().size.height);
+    icon->runAction(eng::RepeatForever::create(AnimateCreator::createAnimate(iconPattern(up), 1, 5, kFrameDelay)));
+    addChild(icon, 0, kIconTag);
 }
+
+eng::Sprite* PowerEffectSprite::getIcon() const { return getChildByTag<eng::Sprite*>(kIconTag); }

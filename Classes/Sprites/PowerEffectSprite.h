@@ -16,7 +16,9 @@ public:
     // Called by init; nothing else needs to.
     void startAction(bool up);
     // The icon child, null until the burst has ended (or when its frame is missing).
-    [[nodiscard]] eng::Sprite* getIcon() const { return _icon; }
+    [[nodiscard]] eng::Sprite* getIcon() const;
+
+    static constexpr int kIconTag = 1;
 
 protected:
     PowerEffectSprite() = default;
@@ -25,5 +27,4 @@ private:
     void addIcon(bool up);
 
     bool IsPowerUp = false;
-    eng::Sprite* _icon = nullptr;
 };

@@ -115,6 +115,19 @@ INSTANTIATE_TEST_SUITE_P(Kinds, PowerEffectTest,
                                            PowerCase{"Down", false, "main_ef_down", "main_ef_icon_down"}),
                          [](const ::testing::TestParamInfo<PowerCase>& info) { return std::string(info.param.name); });
 
+TEST_F(EffectSpritesTest, RestartedBurstReplacesItsIcon) {
+    PowerEffectSprite* effect = PowerEffectSprite::create(true);
+    ASSERT_NE(effect, nullptr);
+    scene->addChild(effect);
+    run(54);
+    ASSERT_NE(effect->getIcon(), nullptr);
+    effect->setOpacity(255);
+    effect->startAction(true);
+    run(54);
+    EXPECT_EQ(effect->getChildrenCount(), 1u);
+    EXPECT_NE(effect->getIcon(), nullptr);
+}
+
 // No sheet loaded: every factory's first frame is missing.
 class NoSheetsTest : public EffectSpritesTest {
 protected:

@@ -416,6 +416,19 @@ TEST_F(EnemySpriteTest, WithoutADelegateStrokesAndSeriesStillRun) {
     EXPECT_EQ(enemy->getDemonBallsHit(), 1);
 }
 
+TEST_F(EnemySpriteTest, OpponentRemovedMidStrokeOrSeriesReportsNothingMore) {
+    EnemySprite* enemy = makeEnemy();
+    ASSERT_NE(enemy, nullptr);
+    enemy->setMaxDemonBallsHit(5);
+    enemy->setIsInDemonMode(true, 1.f);
+    enemy->hit(true);
+    run(25);  // the stroke has handed over; the next demon ball is pending
+    enemy->removeFromParent();
+    enemy = nullptr;
+    run(90);
+    EXPECT_EQ(delegate.reports.size(), 1u);
+}
+
 struct MissingCase {
     const char* name;
     int type;

@@ -246,6 +246,16 @@ TEST_F(PlayerSpriteTest, FinalSmashSoundsFallWhereItsAnimationsTurn) {
     EXPECT_EQ(player->getCurrentDirection(), PlayerSprite::kDirectionSmash);
 }
 
+TEST_F(PlayerSpriteTest, PlayerRemovedMidSmashPlaysNothingMore) {
+    PlayerSprite* player = makePlayer();
+    ASSERT_NE(player, nullptr);
+    player->animationLastHit();
+    run(30);
+    player->removeFromParent();
+    run(240);
+    EXPECT_EQ(eng::SimpleAudioEngine::getInstance()->getCalls("playEffect").size(), 1u);
+}
+
 struct InterruptCase {
     const char* name;
     void (*pose)(PlayerSprite*);
