@@ -38,10 +38,6 @@ public:
 
     void setHitFast(bool fast);
     [[nodiscard]] bool getHitFast() const { return _hitFast; }
-    // Seconds: backswing to swing, an unused middle timing, contact to standing.
-    [[nodiscard]] float getFirstTiming() const { return _firstTiming; }
-    [[nodiscard]] float getSecondTiming() const { return _secondTiming; }
-    [[nodiscard]] float getThirdTiming() const { return _thirdTiming; }
 
     void normal();
     // Both directions loop the same walk; every call restarts it.
@@ -62,6 +58,7 @@ private:
     // clearing the object's memory.
     PlayerDelegateEndless* _delegate = nullptr;
     bool _hitFast = false;
+    // Seconds: backswing to swing, a middle timing the swing never uses, contact to standing.
     float _firstTiming = 0.1f;
     float _secondTiming = 0.3f;
     float _thirdTiming = 0.12f;

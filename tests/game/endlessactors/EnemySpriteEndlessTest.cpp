@@ -423,4 +423,23 @@ TEST_F(EnemyFixture, MissingDelegateIsLoggedAndTheSwingStillEnds) {
     EXPECT_EQ(shown(enemy), "main_enemy_1_1_stay_1.png");
 }
 
+TEST_F(EnemyFixture, FramesMissingFromTheSheetKeepThePictureAndTheSeriesRuns) {
+    auto* cache = eng::SpriteFrameCache::getInstance();
+    for (const char* name : {"main_enemy_1_1_shot_l_2.png", "main_enemy_1_1_shot_l_3.png", "main_aura_1.png"})
+        cache->removeSpriteFrameByName(name);
+    EnemySpriteEndless* sparse = EnemySpriteEndless::create(1, 1);
+    ASSERT_NE(sparse, nullptr);
+    EXPECT_EQ(sparse->getAura(), nullptr);
+    scene->addChild(sparse);
+    delegate.enemy = sparse;
+    sparse->setDelegate(&delegate);
+    sparse->setMaxDemonBallsHit(1);
+    sparse->setIsInDemonMode(true, 1.0f);
+    sparse->runAnimationHit();
+    runUntil(4.0);
+    ASSERT_EQ(delegate.reports.size(), 3u);
+    EXPECT_EQ(delegate.reports[0].picture, "main_enemy_1_1_shot_l_1.png");
+    EXPECT_FALSE(sparse->getIsInDemonMode());
+}
+
 }  // namespace

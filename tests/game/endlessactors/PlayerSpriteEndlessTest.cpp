@@ -58,7 +58,7 @@ const std::string kStay1 = "main_player_stay_1.png";
 
 struct SwingCase {
     const char* name;
-    bool fast;
+    void (*setUp)(PlayerSpriteEndless&);
     double swingAt;  // first timing
 };
 
@@ -70,7 +70,7 @@ class PlayerSwing : public PlayerFixture, public ::testing::WithParamInterface<S
 // the contact, standing 0.12 s after it (the loop's first picture shows one step later).
 TEST_P(PlayerSwing, StepsFallOnTheirFrames) {
     const SwingCase& c = GetParam();
-    player->setHitFast(c.fast);
+    c.setUp(*player);
     player->beforeHit();
     EXPECT_EQ(shown(player), shot(1));
     EXPECT_TRUE(player->getIsReadyHit());
@@ -99,7 +99,15 @@ TEST_P(PlayerSwing, StepsFallOnTheirFrames) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Timings, PlayerSwing,
-                         ::testing::Values(SwingCase{"Normal", false, 0.1}, SwingCase{"Fast", true, 0.06}), CaseName{});
+                         ::testing::Values(SwingCase{"AsCreated", [](PlayerSpriteEndless&) {}, 0.1},
+                                           SwingCase{"Fast", [](PlayerSpriteEndless& p) { p.setHitFast(true); }, 0.06},
+                                           SwingCase{"FastThenNormal",
+                                                     [](PlayerSpriteEndless& p) {
+                                                         p.setHitFast(true);
+                                                         p.setHitFast(false);
+                                                     },
+                                                     0.1}),
+                         CaseName{});
 
 TEST_F(PlayerFixture, SwingWithoutContactHoldsTheLastFrame) {
     player->beforeHit();
@@ -162,7 +170,7 @@ TEST_F(PlayerFixture, DelegateIsNeverCalledAndNoSoundPlays) {
     EXPECT_TRUE(eng::SimpleAudioEngine::getInstance()->getCalls().empty());
 }
 
-TEST_F(PlayerFixture, NewPlayerStandsStillWithNoBallAndNormalTiming) {
+TEST_F(PlayerFixture, NewPlayerStandsStillWithNoBall) {
     PlayerSpriteEndless* fresh = PlayerSpriteEndless::create();
     ASSERT_NE(fresh, nullptr);
     scene->addChild(fresh);
@@ -172,8 +180,21 @@ TEST_F(PlayerFixture, NewPlayerStandsStillWithNoBallAndNormalTiming) {
     EXPECT_EQ(fresh->getCurrentBallIndex(), -1);
     EXPECT_FALSE(fresh->getIsHitting() || fresh->getIsReadyHit() || fresh->getHitFast());
     EXPECT_EQ(fresh->getDelegate(), nullptr);
-    EXPECT_FLOAT_EQ(fresh->getFirstTiming(), 0.1f);
-    EXPECT_FLOAT_EQ(fresh->getThirdTiming(), 0.12f);
+}
+
+TEST_F(PlayerFixture, FramesMissingFromTheSheetKeepThePictureAndTheSwingEnds) {
+    auto* cache = eng::SpriteFrameCache::getInstance();
+    for (const char* name : {"main_player_shot_r_2.png", "main_player_shot_r_3.png"}) cache->removeSpriteFrameByName(name);
+    PlayerSpriteEndless* sparse = PlayerSpriteEndless::create();
+    ASSERT_NE(sparse, nullptr);
+    scene->addChild(sparse);
+    sparse->beforeHit();
+    runUntil(0.25);
+    sparse->afterHit();
+    EXPECT_TRUE(sparse->getIsHitting());
+    runUntil(0.5);
+    EXPECT_FALSE(sparse->getIsHitting());
+    EXPECT_EQ(shown(sparse), kStay1);
 }
 
 TEST(PlayerSpriteEndlessCreate, GivesNullWithoutItsFirstFrame) {
