@@ -8,7 +8,7 @@ bool GameScene::init() { return eng::Scene::init(); }
 
 void GameScene::gameStart() { isGameStart = true; }
 
-void GameScene::pauseGame(bool /*showMenu*/) {
+void GameScene::pauseGame(bool /*prepare*/) {
     isGamePaused = true;
     eng::Director::getInstance()->pause();
 }

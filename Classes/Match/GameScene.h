@@ -16,8 +16,9 @@ public:
     // The first touch-up of the input layer starts play. The match layers' rally start joins this
     // when the match itself is built.
     virtual void gameStart();
-    // Puts up the pause overlay and freezes the match; `showMenu` false when the app forced it.
-    virtual void pauseGame(bool showMenu);
+    // Puts up the pause overlay and freezes the match. `prepare` is handed to the overlay (its
+    // prepare mode); the pause button and the background handler both pass false.
+    virtual void pauseGame(bool prepare);
     [[nodiscard]] bool getIsGamePaused() const { return isGamePaused; }
 
 protected:

@@ -24,13 +24,13 @@ public:
         scene->isGameOver = over;
         return scene;
     }
-    void pauseGame(bool showMenu) override {
+    void pauseGame(bool prepare) override {
         ++pauseCalls;
-        pausedWithMenu = showMenu;
-        GameScene::pauseGame(showMenu);
+        pausedToPrepare = prepare;
+        GameScene::pauseGame(prepare);
     }
     int pauseCalls = 0;
-    bool pausedWithMenu = true;
+    bool pausedToPrepare = true;
 };
 
 class LifecycleTest : public ::testing::Test {
@@ -61,7 +61,7 @@ TEST_F(LifecycleTest, BackgroundDuringAStartedMatchPausesItAndForegroundKeepsItF
     show(match);
     boot.background();
     EXPECT_EQ(match->pauseCalls, 1);
-    EXPECT_FALSE(match->pausedWithMenu);
+    EXPECT_FALSE(match->pausedToPrepare);
     auto* director = eng::Director::getInstance();
     EXPECT_TRUE(director->isPaused());
     EXPECT_FALSE(director->isAnimating());
