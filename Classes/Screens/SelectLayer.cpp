@@ -47,7 +47,7 @@ int SelectLayer::getGroupByLevel(int stage) {
 }
 
 void SelectLayer::startLevel() {
-    if (isBusy || getChildByTag(kDialogTag)) return;
+    if (isBusy || getChildByTag(kItemTutorialPanelTag)) return;
     const int stage = PrivateUserDefault::getCurrentStage();
     // Every start of stage 1 plays the tutorial layer.
     PrivateUserDefault::setShowTutorial(false);

@@ -30,7 +30,7 @@ public:
     void touchMoved(const eng::Vec2& position) override;
     void touchEnded(const eng::Vec2& position) override;
 
-    // The map ignores the start button while an explanation or a dialog holds it.
+    // The map ignores the start button while it is busy (an explanation is being shown).
     [[nodiscard]] bool getIsBusy() const { return isBusy; }
     [[nodiscard]] bool isDragging() const { return _dragging; }
     [[nodiscard]] const eng::Vec2& getLastTouch() const { return _lastTouch; }
@@ -39,8 +39,8 @@ public:
     static int getGroupByLevel(int stage);
 
     static constexpr int kInputLayerTag = 2;
-    // A child with this tag (the save-slot dialog) blocks the start button.
-    static constexpr int kDialogTag = 14;
+    // While the item tutorial's panel (a child with this tag) is up, the start button does nothing.
+    static constexpr int kItemTutorialPanelTag = 14;
 
 private:
     void showItemExplanation();

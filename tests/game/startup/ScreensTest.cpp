@@ -110,11 +110,11 @@ INSTANTIATE_TEST_SUITE_P(Stages, StartLevelTest,
                                            StartCase{46, false, 10}, StartCase{50, false, 10}),
                          [](const auto& info) { return "Stage" + std::to_string(info.param.stage); });
 
-TEST_F(ScreensTest, StartLevelDoesNothingWhileADialogIsOpen) {
+TEST_F(ScreensTest, StartLevelDoesNothingWhileTheItemTutorialPanelIsUp) {
     PrivateUserDefault::setCurrentStage(1);
     PrivateUserDefault::setShowTutorial(false);
     auto* map = SelectLayer::create();
-    map->addChild(eng::Node::create(), 0, SelectLayer::kDialogTag);
+    map->addChild(eng::Node::create(), 0, SelectLayer::kItemTutorialPanelTag);
     const auto flushes = boot.store()->flushCount();
     audio->clearCalls();
     map->startLevel();
