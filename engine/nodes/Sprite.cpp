@@ -61,7 +61,7 @@ Sprite* Sprite::create(const std::string& filename) {
 bool Sprite::init() { return Node::init(); }
 
 bool Sprite::initWithFile(const std::string& filename) {
-    if (!init()) return false;
+    if (!Sprite::init()) return false;  // not virtual: subclasses call these from their own init()
     Texture2D* texture = filename.empty() ? nullptr : TextureCache::getInstance()->addImage(filename);
     if (texture)
         setTexture(texture);
@@ -75,7 +75,7 @@ bool Sprite::initWithSpriteFrame(SpriteFrame* frame) {
         log("Sprite: cannot init from a null sprite frame");
         return false;
     }
-    if (!init()) return false;
+    if (!Sprite::init()) return false;  // not virtual: subclasses call these from their own init()
     setSpriteFrame(frame);
     return true;
 }
@@ -94,7 +94,7 @@ bool Sprite::initWithTexture(Texture2D* texture) {
         log("Sprite: cannot init from a null texture");
         return false;
     }
-    if (!init()) return false;
+    if (!Sprite::init()) return false;  // not virtual: subclasses call these from their own init()
     setTexture(texture);
     return true;
 }

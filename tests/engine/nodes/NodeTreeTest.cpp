@@ -7,6 +7,7 @@
 #include "engine/nodes/Node.h"
 #include "engine/nodes/Scene.h"
 #include "engine/nodes/Sprite.h"
+#include "engine/resources/SpriteFrame.h"
 
 using eng::Node;
 
@@ -159,3 +160,28 @@ TEST_F(NodeTree, VisitNumbersNegativeZChildrenBeforeTheirParent) {
 
 }  // namespace
 }  // namespace nodes_test
+
+namespace {
+
+// Game sprites override init() and build themselves from a frame inside it.
+class FramedSprite : public eng::Sprite {
+public:
+    bool init() override {
+        ++inits;
+        auto* frame = eng::SpriteFrame::create("probe.png", nullptr, eng::Rect(0, 0, 40, 20), false, eng::Vec2::ZERO,
+                                               eng::Size(40, 20));
+        return initWithSpriteFrame(frame);
+    }
+    int inits = 0;
+};
+
+}  // namespace
+
+TEST(SpriteSubclass, InitBuildingFromAFrameRunsOnce) {
+    auto* sprite = new FramedSprite();
+    ASSERT_TRUE(sprite->init());
+    EXPECT_EQ(sprite->inits, 1);
+    EXPECT_EQ(sprite->getSpriteFrame()->getName(), "probe.png");
+    sprite->release();
+    eng::AutoreleasePool::getInstance().clear();
+}
