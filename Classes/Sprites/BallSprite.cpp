@@ -447,6 +447,172 @@ void BallSprite::flyBlink() {
     runAction(eng::Sequence::create(eng::DelayTime::create(0.5f), eng::Blink::create(0.5f, 1)));
 }
 
+// --- fixed-duration flights --------------------------------------------------------------------
+
+void BallSprite::flyForEndless() {
+    const int index = presetOr(drawArc(5));
+    setCurrentPositionIndex(index);
+    const eng::Vec2& landing = beginFlight(index);
+    runAction(sequence({jump(1.f, landing, kJumpHeight, 2), exitLeg(index, 0.5f, exitY())}));
+    soundAt(0.5f);
+    runAction(eng::ScaleTo::create(1.f, 1.f));
+    report((1.f + 1.f) * 0.5f, landing, Report::MoveLineFirst);
+}
+
+void BallSprite::flyBlinkForEndless() {
+    flyForEndless();
+    runAction(eng::Sequence::create(eng::DelayTime::create(0.5f), eng::Blink::create(0.5f, 1)));
+}
+
+void BallSprite::curveFixed(int index, int farPoint, int nearPoint) {
+    setIsCurve(true);
+    const eng::Vec2& landing = beginFlight(index);
+    const eng::Vec2 pos = getPosition();
+    const eng::Vec2 c2(point(farPoint).x, pos.y + std::fabs(point(2).y + 120.f - pos.y) / 3.f);
+    const eng::Vec2 end(point(nearPoint).x, point(nearPoint).y + 120.f);
+    runAction(sequence({bezier(0.5f, pos, c2, end), soundStep(), jump(0.6f, landing), exitLeg(index, 0.5f, exitY())}));
+    runAction(eng::ScaleTo::create(1.6f, 1.f));
+    report((0.5f + 0.6f) * 0.75f, landing, Report::MoveLineFirst);
+}
+
+void BallSprite::flyCurveForEndless() {
+    const int index = presetOr(coinArc(2, 0));
+    setCurrentPositionIndex(index);
+    curveFixed(index, 0, 1);
+}
+
+void BallSprite::flySliderForEndless() { curveFixed(presetOr(coinArc(4, 2)), 4, 3); }
+
+void BallSprite::flySpinForEndless() {
+    const int a = coinArc(3, 1);
+    const int index = 4 - a;
+    const eng::Vec2& landing = beginFlight(index);
+    runAction(sequence({jump(0.5f, point(a) + eng::Vec2(0.f, 150.f)), soundStep(), jump(0.5f, landing),
+                        exitLeg(index, 0.5f, exitY())}));
+    runAction(eng::ScaleTo::create(1.f, 1.f));
+    report((0.5f + 0.5f) * 0.75f, landing, Report::MoveLineFirst);
+}
+
+void BallSprite::flyZigZagForEndless() {
+    const int index = coinArc(4, 0);
+    const eng::Vec2& landing = beginFlight(index);
+    const std::vector<eng::Vec2> points{{0.f, 0.f},    {-40.f, 0.f},   {40.f, -20.f},
+                                        {-40.f, -40.f}, {40.f, -60.f}, {-40.f, -80.f}};
+    runAction(sequence({eng::CardinalSplineBy::create(1.f, points, 0.f), jump(0.6f, landing, kJumpHeight, 2),
+                        exitLeg(index, 0.5f, exitY())}));
+    soundAt(1.3f);
+    runAction(eng::ScaleTo::create(2.1f, 1.f));
+    report((1.f + 0.6f) * 0.75f, landing, Report::MoveLineFirst);
+}
+
+void BallSprite::flyNumber7ForEndless(const eng::Vec2& enemyPos) {
+    const int a = coinArc(3, 1);
+    const int index = a == 1 ? 4 : 0;
+    const eng::Vec2& landing = beginFlight(index);
+    const eng::Vec2 top(point(a).x, enemyPos.y - 50.f);
+    const float slope = std::fabs(top.y - landing.y) / std::fabs(top.x - landing.x);
+    const eng::Vec2 glide(xOnLineBelow(top, landing, 100.f, slope), landing.y + 100.f);
+    runAction(sequence({eng::EaseExponentialIn::create(eng::MoveTo::create(0.5f, top)), jump(0.2f, glide, 0.f),
+                        jump(0.5f, landing), exitLeg(index, 0.5f, exitY())}));
+    soundAt(0.7f);
+    runAction(eng::ScaleTo::create(0.7f, 1.f));
+    report((0.5f + 0.2f + 0.5f) * 0.75f, landing, Report::MoveLineFirst);
+}
+
+void BallSprite::flyPauseForEndless(const eng::Vec2&) {
+    const int bounce = 1 + drawArc(3);
+    int index = 2;
+    if (bounce == 1) {
+        index = static_cast<int>(eng::sys::arc4random() & 3u);
+    } else if (bounce == 2) {
+        index = drawArc(5);
+    } else {
+        index = 1 + static_cast<int>(eng::sys::arc4random() & 3u);
+    }
+    const eng::Vec2& landing = beginFlight(index);
+    runAction(sequence({jump(0.5f, point(bounce) + eng::Vec2(0.f, 150.f)), soundStep(),
+                        eng::CallFunc::create([this] { ballHitTable(); }), eng::DelayTime::create(0.5f),
+                        eng::CallFunc::create([this] { ballAfterHitTable(); }), jump(0.5f, landing),
+                        exitLeg(index, 0.5f, exitY())}));
+    soundAt(0.5f);
+    runAction(stopAndGrow(0.5f, 1.f, 0.5f));
+    report((0.5f + 0.5f + 0.5f) * 0.75f, landing, Report::MoveLineFirst);
+}
+
+void BallSprite::flyNForEndless(const eng::Vec2& enemyPos) {
+    const int a = coinArc(3, 1);
+    const int index = 4 - a;
+    const eng::Vec2& landing = beginFlight(index);
+    runAction(sequence({jump(0.5f, point(a) + eng::Vec2(0.f, 80.f)), soundStep(),
+                        eng::MoveTo::create(0.3f, eng::Vec2(landing.x, enemyPos.y - 50.f)),
+                        jump(0.3f, landing + eng::Vec2(0.f, 100.f), 0.f), jump(0.5f, landing), soundStep(),
+                        exitLeg(index, 0.5f, exitY())}));
+    soundAt(1.1f);
+    runAction(eng::Sequence::create(eng::ScaleTo::create(0.5f, 0.9f), eng::ScaleTo::create(0.3f, 0.5f),
+                                    eng::ScaleTo::create(0.8f, 1.f)));
+    report((0.3f + 0.5f + 0.3f + 0.5f) * 0.75f, landing, Report::MoveLineFirst);
+}
+
+void BallSprite::flyZoomInForEndless() {
+    const int index = drawArc(5);
+    setCurrentPositionIndex(index);
+    const eng::Vec2& landing = beginFlight(index);
+    const eng::Vec2 centre = point(2);
+    runAction(sequence({eng::MoveTo::create(0.5f, eng::Vec2(centre.x, getPositionY() - 30.f)),
+                        eng::EaseExponentialIn::create(eng::MoveTo::create(0.4f, centre + eng::Vec2(0.f, 100.f))),
+                        soundStep(), jump(0.5f, landing), exitLeg(index, 0.5f, exitY())}));
+    runAction(eng::Sequence::create(eng::ScaleTo::create(0.5f, 4.f), eng::ScaleTo::create(0.4f, 0.8f),
+                                    eng::ScaleTo::create(1.f, 1.f)));
+    report((0.5f + 0.4f + 0.5f) * 0.5f, landing, Report::MoveLineFirst);
+}
+
+void BallSprite::flySpiralForEndless() {
+    const int index = coinLrand(4, 0);
+    const eng::Vec2& landing = beginFlight(index);
+    const eng::Vec2 pos = getPosition();
+    const eng::Vec2 centre = midpoint(pos, PlayerPosition, 2.f);
+    float r = (pos.y - PlayerPosition.y) / 3.f;
+    constexpr float kDegToRad = 3.14159265358979f / 180.f;
+    std::vector<eng::Vec2> points;
+    points.reserve(144);
+    for (int i = 0; i < 144; ++i) {
+        const float a = static_cast<float>(i * 10) * kDegToRad;
+        points.emplace_back(centre.x + std::sin(a) * r, centre.y + std::cos(a) * r);
+        r -= r / 144.f;
+    }
+    runAction(sequence({eng::CardinalSplineTo::create(2.f, points, 0.f), jump(1.f, landing, kJumpHeight, 2),
+                        exitLeg(index, 0.5f, exitY())}));
+    soundAt(2.5f);
+    runAction(eng::ScaleTo::create(3.5f, 1.f));
+    report(2.f * 0.5f, landing, Report::MoveLineFirst);
+}
+
+void BallSprite::flyBackSpinForEndless() {
+    const int lob = coinLrand(3, 1);
+    const int index = drawLrand(5);
+    const eng::Vec2& landing = beginFlight(index);
+    runAction(sequence({jump(1.f, point(lob) + eng::Vec2(0.f, 150.f), 300.f), soundStep(), jump(0.5f, landing),
+                        exitLeg(index, 0.5f, exitY())}));
+    runAction(stopAndGrow(0.5f, 0.5f, 0.5f));
+    report((1.f + 0.5f) * 0.6f, landing, Report::MoveLineFirst);
+}
+
+void BallSprite::flyHalfSpiralForEndless() {
+    const float d = static_cast<float>(coinLrand(1, -1));
+    const int index = d > 0.f ? 0 : 4;
+    const eng::Vec2& landing = beginFlight(index);
+    const float c = VisibleRect::getVisibleRect().size.width / 4.f;
+    const float x = getPositionX();
+    const eng::Vec2 q = PlayerPosition;
+    const float top = q.y + 100.f;
+    runAction(sequence({bezier(0.3f, eng::Vec2(x, top), eng::Vec2(x + d * c, top - c), eng::Vec2(x + d * c, top)),
+                        bezier(0.3f, eng::Vec2(x + d * c, top + c), eng::Vec2(x, top),
+                               eng::Vec2(q.x - 50.f * d, q.y + 50.f)),
+                        soundStep(), jump(0.5f, landing), exitLeg(index, 0.5f, exitY())}));
+    runAction(eng::ScaleTo::create(1.6f, 1.f));
+    report((0.3f + 0.3f) * 0.75f, landing, Report::MoveLineFirst);
+}
+
 // --- splits ------------------------------------------------------------------------------------
 
 int BallSprite::usableFakes(const FakeBalls& fakes, int wanted, const char* split) {

@@ -97,6 +97,21 @@ public:
     void flyHalfSpiral();
     void flyBlink();
 
+    // The same shapes with the endless ball's fixed durations; the speed factor is not read.
+    void flyForEndless();
+    void flyCurveForEndless();
+    void flySliderForEndless();
+    void flySpinForEndless();
+    void flyZigZagForEndless();
+    void flyNumber7ForEndless(const eng::Vec2& enemyPos);
+    void flyPauseForEndless(const eng::Vec2& unused);
+    void flyNForEndless(const eng::Vec2& enemyPos);
+    void flyZoomInForEndless();
+    void flySpiralForEndless();
+    void flyBackSpinForEndless();
+    void flyHalfSpiralForEndless();
+    void flyBlinkForEndless();
+
     // Splits into fake balls taken from `fakes` (entry i is fake i).
     void flySeperate(const FakeBalls& fakes, int n, const eng::Vec2& start);
     void flySeperate(const FakeBalls& fakes, int n);
@@ -137,6 +152,7 @@ private:
     [[nodiscard]] int fakeLanding(int i) const;
     void shuffleFirstTwo();
     void shuffleAll();
+    void curveFixed(int index, int farPoint, int nearPoint);
     void splitThreeWay(const FakeBalls& fakes, int n, const eng::Vec2* start, bool ownFactors, bool fixedTiming);
 
     int ID = 0;

@@ -20,6 +20,7 @@ struct When {
     [[nodiscard]] float at(float s) const { return fixed + perSpeed * s; }
 };
 constexpr When scaled(float k) { return {0.f, k}; }
+constexpr When fixed(float t) { return {t, 0.f}; }
 
 struct FlightCase {
     const char* name;
@@ -71,6 +72,33 @@ const std::vector<FlightCase>& flights() {
          scaled(0.75f), false, {scaled(1.f)}},
         {"Blink", [](BallSprite& b) { b.flyBlink(); }, 0, 1, true, true, scaled(1.f), scaled(1.5f), scaled(0.75f),
          false, {scaled(0.5f)}},
+        // The same shapes with fixed durations: the speed factor must play no part.
+        {"FlyForEndless", [](BallSprite& b) { b.flyForEndless(); }, 0, 1, true, true, fixed(1.f), fixed(1.5f),
+         fixed(1.f), false, {fixed(0.5f)}},
+        {"CurveForEndless", [](BallSprite& b) { b.flyCurveForEndless(); }, 0, 2, true, true, fixed(1.1f),
+         fixed(1.6f), fixed(0.825f), false, {fixed(0.5f)}},
+        {"SliderForEndless", [](BallSprite& b) { b.flySliderForEndless(); }, 2, 4, false, true, fixed(1.1f),
+         fixed(1.6f), fixed(0.825f), false, {fixed(0.5f)}},
+        {"SpinForEndless", [](BallSprite& b) { b.flySpinForEndless(); }, 3, 1, false, false, fixed(1.f), fixed(1.5f),
+         fixed(0.75f), false, {fixed(0.5f)}},
+        {"ZigZagForEndless", [](BallSprite& b) { b.flyZigZagForEndless(); }, 0, 4, false, false, fixed(1.6f),
+         fixed(2.1f), fixed(1.2f), false, {fixed(1.3f)}},
+        {"Number7ForEndless", [](BallSprite& b) { b.flyNumber7ForEndless(ball_test::kOpponent); }, 4, 0, false,
+         false, fixed(1.2f), fixed(1.7f), fixed(0.9f), false, {fixed(0.7f)}},
+        {"PauseForEndless", [](BallSprite& b) { b.flyPauseForEndless(ball_test::kPlayer); }, 0, 1, false, false,
+         fixed(1.5f), fixed(2.f), fixed(1.125f), false, {fixed(0.5f), fixed(0.5f)}},
+        {"NForEndless", [](BallSprite& b) { b.flyNForEndless(ball_test::kOpponent); }, 3, 1, false, false,
+         fixed(1.6f), fixed(2.1f), fixed(1.2f), false, {fixed(0.5f), fixed(1.1f), fixed(1.6f)}},
+        {"ZoomInForEndless", [](BallSprite& b) { b.flyZoomInForEndless(); }, 0, 1, true, false, fixed(1.4f),
+         fixed(1.9f), fixed(0.7f), false, {fixed(0.9f)}},
+        {"SpiralForEndless", [](BallSprite& b) { b.flySpiralForEndless(); }, 0, 4, false, false, fixed(3.f),
+         fixed(3.5f), fixed(1.f), false, {fixed(2.5f)}},
+        {"BackSpinForEndless", [](BallSprite& b) { b.flyBackSpinForEndless(); }, 0, 1, false, false, fixed(1.5f),
+         fixed(2.f), fixed(0.9f), false, {fixed(1.f)}},
+        {"HalfSpiralForEndless", [](BallSprite& b) { b.flyHalfSpiralForEndless(); }, 4, 0, false, false,
+         fixed(1.1f), fixed(1.6f), fixed(0.45f), false, {fixed(0.6f)}},
+        {"BlinkForEndless", [](BallSprite& b) { b.flyBlinkForEndless(); }, 0, 1, true, true, fixed(1.f), fixed(1.5f),
+         fixed(1.f), false, {fixed(0.5f)}},
     };
     return table;
 }
