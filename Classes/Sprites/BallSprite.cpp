@@ -444,6 +444,12 @@ void BallSprite::flyHalfSpiral() {
 
 void BallSprite::flyBlink() {
     fly();
+    blinkIfStillFlying();
+}
+
+// A layer that reset the ball from a flight report must not see it blink back into view.
+void BallSprite::blinkIfStillFlying() {
+    if (!IsFlying) return;
     runAction(eng::Sequence::create(eng::DelayTime::create(0.5f), eng::Blink::create(0.5f, 1)));
 }
 
@@ -461,7 +467,7 @@ void BallSprite::flyForEndless() {
 
 void BallSprite::flyBlinkForEndless() {
     flyForEndless();
-    runAction(eng::Sequence::create(eng::DelayTime::create(0.5f), eng::Blink::create(0.5f, 1)));
+    blinkIfStillFlying();
 }
 
 void BallSprite::curveFixed(int index, int farPoint, int nearPoint) {

@@ -152,6 +152,7 @@ private:
     [[nodiscard]] int fakeLanding(int i) const;
     void shuffleFirstTwo();
     void shuffleAll();
+    void blinkIfStillFlying();
     void curveFixed(int index, int farPoint, int nearPoint);
     void splitThreeWay(const FakeBalls& fakes, int n, const eng::Vec2* start, bool ownFactors, bool fixedTiming);
 

@@ -36,7 +36,10 @@ public:
         reports.push_back({"serve", frame(), ballId, {}, 0.f, 0.f, 0.f});
         if (onServe) onServe();
     }
-    void ballAfterFly(const eng::Vec2& p) override { reports.push_back({"fly", frame(), 0, p, 0.f, 0.f, 0.f}); }
+    void ballAfterFly(const eng::Vec2& p) override {
+        reports.push_back({"fly", frame(), 0, p, 0.f, 0.f, 0.f});
+        if (onFly) onFly();
+    }
     void moveLineAfterFly(float d, float startY, float endY) override {
         reports.push_back({"moveLine", frame(), 0, {}, d, startY, endY});
     }
@@ -54,6 +57,7 @@ public:
     std::function<int()> frame;
     std::vector<Report> reports;
     std::function<void()> onServe;
+    std::function<void()> onFly;
 };
 
 inline constexpr float kHitLineY = 147.f;

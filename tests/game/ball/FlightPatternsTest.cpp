@@ -225,6 +225,28 @@ TEST_F(BallFixture, BlinkHidesTheBallOnceThenShowsIt) {
     EXPECT_TRUE(ball->isVisible());
 }
 
+// The layer may end a flight from its report; nothing of that flight may show afterwards.
+TEST_F(BallFixture, ResetFromAFlightReportLeavesNothingRunning) {
+    const std::function<void(BallSprite&)> starts[] = {
+        [](BallSprite& b) { b.flyBlink(); }, [](BallSprite& b) { b.flyBlinkForEndless(); },
+        [](BallSprite& b) { b.flyPause(ball_test::kPlayer); }, [](BallSprite& b) { b.flyN(ball_test::kOpponent); }};
+    recorder.onFly = [this] { ball->reset(); };
+    for (const auto& start : starts) {
+        launch(ball, 1.f);
+        mark();
+        start(*ball);
+        EXPECT_EQ(ball->getNumberOfRunningActions(), 0u);
+        bool everShown = false;
+        for (int i = 0; i < 180; ++i) {
+            step();
+            everShown = everShown || ball->isVisible();
+        }
+        EXPECT_FALSE(everShown);
+        EXPECT_EQ(ball->getPosition(), ball->getOriginalPosition());
+        EXPECT_TRUE(bounceFrames().empty());
+    }
+}
+
 TEST_F(BallFixture, PauseRestsOnTheTableWhileStopped) {
     ball_test::scriptDraws(1);  // bounce point 2
     launch(ball, kSpeed);
