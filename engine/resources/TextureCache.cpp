@@ -134,6 +134,7 @@ void TextureCache::workerLoop() {
         ++_busy;
         lock.unlock();
         job.size = readPngSize(job.key);
+        job.sizeRead = true;
         complete(std::move(job));
         lock.lock();
         --_busy;
@@ -194,6 +195,9 @@ void TextureCache::deliver() {
         }
         Texture2D* texture = nullptr;
         if (!result.key.empty()) {
+            // Cached when asked but removed since: read it now rather than report it unreadable.
+            const bool cachedNow = _textures.count(result.key) > 0;
+            if (!cachedNow && !result.sizeRead) result.size = readPngSize(result.key);
             if (auto cached = _textures.find(result.key); cached != _textures.end()) texture = cached->second.get();
             else if (result.size.valid) texture = insert(result.key, result.size.width, result.size.height);
             else log("TextureCache: '%s' is not a readable PNG image", result.key.c_str());

@@ -76,6 +76,7 @@ private:
         ImageSize size;
         Scheduler* scheduler = nullptr;
         std::uint64_t requestFrame = 0;  // the director's frame count when asked
+        bool sizeRead = false;  // false: the image was cached when asked, so nobody read the file
     };
     // Shared with queued main-thread functions, which may outlive the cache.
     struct Shared {

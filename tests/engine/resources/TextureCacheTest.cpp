@@ -200,6 +200,24 @@ TEST_F(Textures, AsyncLoadOfACachedImageWaitsForALaterFrameByDefault) {
     EXPECT_EQ(done.texture, t);
 }
 
+// The loading screen may ask for an image a closing match layer then drops from the cache.
+TEST_F(Textures, CachedImageRemovedBeforeItsCompletionIsReadAgain) {
+    cache->addImage("a.png");
+    Completion done;
+
+    duringFrame([&] {
+        cache->addImageAsync("a.png", record(done));
+        cache->removeTextureForKey("a.png");
+    });
+    step();
+
+    ASSERT_EQ(done.calls, 1);
+    ASSERT_NE(done.texture, nullptr);
+    EXPECT_EQ(done.texture->getPixelsWide(), 64);
+    EXPECT_EQ(cache->getTextureForKey("a.png"), done.texture);
+    EXPECT_FALSE(logs().contains("not a readable PNG"));
+}
+
 TEST_F(Textures, AsyncLoadOfACachedImageCanCompleteAtOnce) {
     Texture2D* t = cache->addImage("a.png");
     cache->setCachedCompletesImmediately(true);
