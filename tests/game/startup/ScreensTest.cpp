@@ -47,10 +47,10 @@ TEST_F(ScreensTest, ResultScenesHoldTheResultAsChildTagOneZOne) {
     }
     auto* won = story->getChildByTag<ClearLayer*>(1);
     EXPECT_EQ(won->getGameMode(), GameModeStory);
-    EXPECT_TRUE(won->isStageCleared());
+    EXPECT_TRUE(won->getIsGameClear());
     auto* run = endless->getChildByTag<ClearLayer*>(1);
     EXPECT_EQ(run->getGameMode(), GameModeEndless);
-    EXPECT_EQ(run->getScore(), 3'000'000'123LL);
+    EXPECT_EQ(run->getScorePoint(), 3'000'000'123LL);
 }
 
 // Touches reach the map through its own input layer, by the engine's real dispatch.
