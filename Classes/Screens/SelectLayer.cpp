@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "Bridge/NativeInterface.h"
+#include "Screens/LoadingScene.h"
 #include "Screens/StageSprite.h"
 #include "Screens/TitleLayer.h"
 #include "Utils/GameViewHelper.h"
@@ -26,10 +27,6 @@
 #include "engine/nodes/Scene.h"
 #include "engine/nodes/Sprite.h"
 
-#if __has_include("Screens/LoadingScene.h")
-#include "Screens/LoadingScene.h"
-#define SELECT_LAYER_HAS_LOADING_SCENE 1
-#endif
 
 namespace {
 
@@ -546,11 +543,7 @@ void SelectLayer::startLevel(eng::Ref* /*sender*/) {
     if (stage == 1) PrivateUserDefault::setShowTutorial(true);
     PrivateUserDefault::setCurrentGroup(getGroupByLevel(stage));
     playEnter();
-#ifdef SELECT_LAYER_HAS_LOADING_SCENE
     replaceWithFade(LoadingScene::scene());
-#else
-    replaceWithFade(nullptr);
-#endif
 }
 
 void SelectLayer::backTouched(eng::Ref* /*sender*/) {
