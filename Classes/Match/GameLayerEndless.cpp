@@ -1,9 +1,339 @@
 #include "Match/GameLayerEndless.h"
 
+#include <algorithm>
+#include <initializer_list>
+#include <string>
+#include <utility>
+
 #include "Input/InputLayer.h"
 #include "Match/GameScene.h"
+#include "Sprites/BackgroundSprite.h"
+#include "Sprites/EnemySpriteEndless.h"
+#include "Sprites/FlyType.h"
+#include "Sprites/PlayerSpriteEndless.h"
+#include "Utils/Config.h"
+#include "Utils/GameViewHelper.h"
+#include "Utils/PrivateUserDefault.h"
+#include "Utils/RandomHelper.h"
 #include "Utils/SoundManager.h"
+#include "Utils/VisibleRect.h"
+#include "engine/actions/Actions.h"
+#include "engine/base/Log.h"
 #include "engine/nodes/NodeCreate.h"
+#include "engine/nodes/Sprite.h"
+#include "engine/platform/System.h"
+#include "engine/resources/SpriteFrameCache.h"
+#include "engine/resources/TextureCache.h"
+
+namespace {
+
+void playEffect(const char* file) { SoundManager::getInstance()->playSound(file, false, 1.f, 0.f, 1.f); }
+
+int draw(int range) { return static_cast<int>(eng::sys::lrand48() % range); }
+
+// Cards of a band: `count` copies of `code`, in fill order.
+struct Cards {
+    int count;
+    int code;
+};
+
+int fill(int* slots, int size, std::initializer_list<Cards> cards) {
+    int n = 0;
+    for (const Cards& c : cards)
+        for (int i = 0; i < c.count && n < size; ++i) slots[n++] = c.code;
+    return n;
+}
+
+// Uniform shuffle of the first `n` slots.
+void shuffle(int* slots, int n) {
+    for (int i = n - 1; i > 0; --i) std::swap(slots[i], slots[RandomHelper::getRandInt(0, i)]);
+}
+
+enum class Redraw { None, First, Second };
+
+// The landing point of a later demon ball, drawn from the point of the ball before it.
+int redrawLanding(Redraw table, int p) {
+    if (table == Redraw::First) {
+        switch (p) {
+            case 1: return draw(4);
+            case 2: return draw(5);
+            case 3: return 1 + draw(4);
+            case 4: return 2 + draw(3);
+            default: return draw(3);
+        }
+    }
+    switch (p) {
+        case 1:
+        case 2:
+        case 3: return draw(5);
+        case 4: return 1 + draw(4);
+        default: return draw(4);
+    }
+}
+
+struct Band {
+    int first;
+    int last;
+    std::initializer_list<Cards> flyTypes;
+    int threshold;
+    float demonSpeed;
+    std::initializer_list<Cards> demons;
+    int series;
+    Redraw redraw;
+};
+
+const Band kStandardBands[] = {
+    {5, 24, {{5, 1}, {5, 6}}, 10, 1.0f, {{10, 13}}, 10, Redraw::First},
+    {25, 49, {{5, 11}, {5, 9}, {5, 10}}, 15, 0.9f, {{10, 13}}, 10, Redraw::First},
+    {50, 79, {{5, 2}, {5, 6}, {5, 9}, {5, 10}}, 20, 0.8f, {{10, 14}}, 10, Redraw::Second},
+    {80, 104, {{5, 3}, {5, 8}, {5, 12}}, 15, 0.7f, {{10, 14}}, 10, Redraw::Second},
+    {105, 134, {{5, 4}, {5, 5}}, 10, 0.6f, {{5, 14}, {5, 15}, {5, 16}, {5, 17}}, 20, Redraw::None},
+    {135,
+     174,
+     {{2, 2}, {2, 5}, {2, 6}, {2, 11}, {2, 9}, {2, 10}, {2, 3}, {2, 12}, {2, 8}, {2, 4}},
+     20,
+     0.6f,
+     {{5, 14}, {5, 15}, {5, 16}, {5, 17}},
+     20,
+     Redraw::None},
+};
+
+int demonQuarter() {
+    const int r = draw(100);
+    return r < 25 ? 14 : r < 50 ? 15 : r < 75 ? 16 : 17;
+}
+
+// Within one band: T − 1 plain cards, then the series of m demon cards opened by the T-th draw.
+int drawInSeries(EndlessDecks& decks, EnemySpriteEndless& opponent, int threshold, float speed, int series,
+                 Redraw redraw, bool redrawOpener = false) {
+    if (opponent.getDemonBallsHit() >= series) return FlyTypeNormal;
+    if (opponent.getIsInDemonMode()) {
+        const int shot = decks.nextDemon();
+        if (redraw != Redraw::None) opponent.setCurrentBallPosition(redrawLanding(redraw, opponent.getCurrentBallPosition()));
+        return shot;
+    }
+    int shot = decks.nextFlyType();
+    if (decks.deckCursor == threshold) {
+        opponent.setIsInDemonMode(true, speed);
+        shot = decks.nextDemon();
+        if (redrawOpener && redraw != Redraw::None)
+            opponent.setCurrentBallPosition(redrawLanding(redraw, opponent.getCurrentBallPosition()));
+    }
+    return shot;
+}
+
+int drawStandard(EndlessDecks& decks, EnemySpriteEndless& opponent, int s) {
+    if (s >= 0 && s <= 4) return FlyTypeNormal;
+    for (const Band& band : kStandardBands) {
+        if (s < band.first || s > band.last) continue;
+        if (s == band.first) {
+            decks.deckCursor = decks.demonCursor = 0;
+            opponent.setIsInDemonMode(false, 1.f);
+            opponent.setMaxDemonBallsHit(band.series);
+            shuffle(decks.flyTypes.data(), fill(decks.flyTypes.data(), EndlessDecks::kFlyTypeSlots, band.flyTypes) - 1);
+            shuffle(decks.demons.data(), fill(decks.demons.data(), EndlessDecks::kDemonSlots, band.demons) - 1);
+        }
+        return drawInSeries(decks, opponent, band.threshold, band.demonSpeed, band.series, band.redraw);
+    }
+    if (opponent.getIsInDemonMode()) return demonQuarter();
+    const int r = draw(100);
+    if (r >= 55) {
+        opponent.setIsInDemonMode(true, 0.6f);
+        opponent.setMaxDemonBallsHit(10);
+        return demonQuarter();
+    }
+    static constexpr int kTable[] = {2, 6, 11, 9, 10, 3, 12, 8, 4, 5};
+    return r < 10 ? 2 : kTable[(r - 10) / 5 + 1];
+}
+
+struct AltBand {
+    int first;
+    int last;
+    std::initializer_list<Cards> flyTypes;
+    bool demon;
+    int series;  // 0: left alone
+};
+
+const AltBand kAlternativeBands[] = {
+    {0, 24, {{3, 6}, {3, 18}, {3, 11}, {3, 19}, {3, 9}}, true, 10},
+    {25, 39, {{3, 21}, {3, 10}, {3, 23}, {3, 3}, {3, 24}}, false, 0},
+    {40, 64, {{3, 12}, {3, 20}, {3, 8}, {3, 22}, {3, 4}}, true, 10},
+    {65, 79, {{3, 25}, {3, 5}, {3, 26}, {3, 27}, {3, 24}}, false, 0},
+    {80,
+     156,
+     {{3, 6}, {3, 18}, {3, 11}, {3, 19}, {3, 9}, {3, 21}, {3, 10}, {3, 23}, {3, 3}, {3, 24},
+      {3, 12}, {3, 20}, {3, 8}, {3, 22}, {3, 4}, {3, 25}, {3, 5}, {3, 26}, {3, 27}},
+     true,
+     20},
+};
+
+int drawAlternative(EndlessDecks& decks, EnemySpriteEndless& opponent, int s) {
+    for (const AltBand& band : kAlternativeBands) {
+        if (s < band.first || s > band.last) continue;
+        const bool last = band.first == 80;
+        if (s == band.first) {
+            decks.deckCursor = decks.demonCursor = 0;
+            opponent.setIsInDemonMode(false, 1.f);
+            if (band.series) opponent.setMaxDemonBallsHit(band.series);
+            shuffle(decks.flyTypes.data(), fill(decks.flyTypes.data(), EndlessDecks::kFlyTypeSlots, band.flyTypes));
+            if (band.demon) {
+                const int count = std::clamp(last ? opponent.getMaxDemonBallsHit() : 10, 0, EndlessDecks::kDemonSlots);
+                std::fill_n(decks.demons.begin(), count, FlyTypeDemon);
+            }
+        }
+        if (!band.demon) return decks.nextFlyType();
+        const int m = last ? opponent.getMaxDemonBallsHit() : 10;
+        return drawInSeries(decks, opponent, last ? 77 - m : 15, 1.f, m, Redraw::First);
+    }
+    if (opponent.getIsInDemonMode()) return FlyTypeDemon;
+    const int r = draw(100);
+    if (r >= 60) {
+        opponent.setIsInDemonMode(true, 0.6f);
+        opponent.setMaxDemonBallsHit(10);
+        return FlyTypeDemon;
+    }
+    // Upper bound of each range of r, with its shot.
+    static constexpr std::pair<int, int> kTable[] = {{0, 6},   {5, 18},  {6, 11},  {11, 19}, {12, 9},  {17, 21},
+                                                     {18, 10}, {23, 23}, {24, 3},  {29, 24}, {30, 12}, {35, 20},
+                                                     {37, 8},  {42, 22}, {43, 4},  {48, 25}, {49, 5},  {54, 26},
+                                                     {59, 27}};
+    for (const auto& [upTo, shot] : kTable)
+        if (r <= upTo) return shot;
+    return FlyTypeNormal;
+}
+
+void startFlight(BallSpriteEndless& ball, int shot, const EndlessLaunch& launch) {
+    const BallSpriteEndless::FakeBalls& fakes = *launch.fakeBalls;
+    const eng::Vec2 opponentAt = launch.opponent->getPosition();
+    // Plain patterns pick their own landing point; the others keep the preset one.
+    if (shot >= 1 && shot <= 12) ball.setCurrentPositionIndex(-1);
+    switch (shot) {
+        case FlyTypeFast: ball.flyFast(1.f); break;
+        case FlyTypeZigZag: ball.flyZigZag(); break;
+        case FlyTypePause:
+            if (launch.player) ball.flyPause(launch.player->getPosition());
+            break;
+        case FlyTypeNumber7: ball.flyNumber7(opponentAt); break;
+        case FlyTypeSeperate: ball.flySeperate(fakes, (eng::sys::lrand48() & 1) ? 3 : 2); break;
+        case FlyTypeCurve: ball.flyCurve(); break;
+        case FlyTypeSlider: ball.flySlider(); break;
+        case FlyTypeSpin: ball.flySpin(); break;
+        case FlyTypeN: ball.flyN(opponentAt); break;
+        case FlyTypeDemon:
+            ball.setIsInDemonMode(true);
+            ball.fly();
+            break;
+        case FlyTypeDemonFast:
+            ball.setIsInDemonMode(true);
+            ball.flyFast(9.f / 7.f);
+            break;
+        case FlyTypeDemonBlink:
+            ball.setIsInDemonMode(true);
+            ball.flyBlink();
+            break;
+        case FlyTypeDemonCurve:
+            ball.setIsInDemonMode(true);
+            ball.flyCurve();
+            break;
+        case FlyTypeDemonSlider:
+            ball.setIsInDemonMode(true);
+            ball.flySlider();
+            break;
+        case FlyTypeZoomIn: ball.flyZoomIn(); break;
+        case FlyTypeSpiral: ball.flySpiral(); break;
+        case FlyTypePauseSeperate: ball.flyPauseSeperate(fakes, 2); break;
+        case FlyTypeBackSpin: ball.flyBackSpin(); break;
+        case FlyTypeZigZagSeperate: ball.flyZigZagSeperate(fakes, 1); break;
+        case FlyTypeHalfSpiral: ball.flyHalfSpiral(); break;
+        case FlyTypeSeperateFake5: ball.flySeperateFake5(fakes, 4); break;
+        case FlyTypeBackSpinSeperate: ball.flyBackSpinSeperate(fakes, 1); break;
+        case FlyTypeSeperateTwice: ball.flySeperateTwice(fakes, 3); break;
+        case FlyTypeSpinSeperate: ball.flySpinSeperate(fakes, 2); break;
+        case FlyTypeNumber7Seperate: ball.flyNumber7Seperate(fakes, 2); break;
+        case FlyTypeSeperate5: ball.flySeperate5(fakes, 4); break;
+        default:
+            if (shot < 1 || shot > 29) ball.setCurrentPositionIndex(-1);
+            ball.fly();
+            break;
+    }
+}
+
+BallSpriteEndless* poolAt(const BallSpriteEndless::FakeBalls* pool, int index) {
+    if (!pool || index < 0 || static_cast<std::size_t>(index) >= pool->size()) return nullptr;
+    return pool->at(static_cast<std::size_t>(index));
+}
+
+// Moves a flash sprite to `at` and fades it out from full opacity.
+void flashAt(eng::Node* flash, const eng::Vec2& at) {
+    if (!flash) return;
+    flash->stopAllActions();
+    flash->setPosition(at);
+    flash->setOpacity(255);
+    flash->runAction(eng::FadeOut::create(0.5f));
+}
+
+
+}  // namespace
+
+int EndlessDecks::nextFlyType() {
+    if (deckCursor < 0 || deckCursor >= kFlyTypeSlots) return FlyTypeNormal;
+    return flyTypes[static_cast<std::size_t>(deckCursor++)];
+}
+
+int EndlessDecks::nextDemon() {
+    if (demonCursor < 0 || demonCursor >= kDemonSlots) return FlyTypeNormal;
+    return demons[static_cast<std::size_t>(demonCursor++)];
+}
+
+int drawEndlessShot(EndlessDecks& decks, EnemySpriteEndless& opponent, int score, int gameType) {
+    if (opponent.getIsInFakeMode()) return FlyTypeNormal;
+    return gameType == 0 ? drawStandard(decks, opponent, score) : drawAlternative(decks, opponent, score);
+}
+
+BallSpriteEndless* launchEndlessShot(const EndlessLaunch& launch, int shot, int score) {
+    EnemySpriteEndless* opponent = launch.opponent;
+    if (!opponent || !launch.realBalls || !launch.fakeBalls) return nullptr;
+    if (shot == FlyTypeFake && !opponent->getIsInFakeMode()) opponent->setIsInFakeMode(true);
+
+    const int realIndex = opponent->getCurrentBallIndex();
+    BallSpriteEndless* ball = nullptr;
+    int index = realIndex;
+    if (!opponent->getIsInFakeMode()) {
+        ball = poolAt(launch.realBalls, realIndex);
+    } else if (opponent->getRealBallOrder() == opponent->getFakeBallsHit()) {
+        ball = poolAt(launch.realBalls, realIndex);
+        eng::log("Real ball : %d", realIndex);
+    } else {
+        index = opponent->getcurrentFakeBallIndex();
+        if (index == 0)
+            if (BallSpriteEndless* real = poolAt(launch.realBalls, realIndex)) real->reset();
+        ball = poolAt(launch.fakeBalls, index);
+    }
+    if (!ball) {
+        eng::log("GameLayerEndless: no ball %d to launch", index);
+        return nullptr;
+    }
+    ball->setIsInFakeMode(opponent->getIsInFakeMode());
+    eng::log("Score %d", score);
+    eng::log("Fly type %d", shot);
+    flashAt(launch.flash, ball->getPosition());
+    if (opponent->getIsInDemonMode())
+        ball->demon();
+    else
+        ball->normal();
+    ball->setVisible(true);
+    ball->setIsHit(false);
+    ball->setCurrentPositionIndex(opponent->getCurrentBallPosition());
+    ball->setPosition(opponent->getPosition() - eng::Vec2(0.f, 10.f));
+    startFlight(*ball, shot, launch);
+    opponent->setIsFast(ball->getIsFast());
+    opponent->setCurrentBallPosition(ball->getCurrentPositionIndex());
+    if (ball->getIsInFakeMode())
+        eng::log("Fake ball %d fly", index);
+    else
+        eng::log("Ball %d fly", index);
+    return ball;
+}
 
 eng::Rect endlessPlayerGrabBox(const eng::Node* player) {
     const eng::Rect box = player->getBoundingBox();
@@ -11,6 +341,288 @@ eng::Rect endlessPlayerGrabBox(const eng::Node* player) {
 }
 
 bool endlessMatchIsOver(const GameScene* scene) { return !scene || scene->getIsGameOver(); }
+
+int endlessStageGroup(int stage) { return std::clamp((stage + 4) / 5, 1, 10); }
+
+float GameLayerEndless::farLine(const eng::Rect& table) { return table.getMaxY() - table.size.height * 251.f / 960.f; }
+
+float GameLayerEndless::nearLine(const eng::Rect& table) {
+    return table.getMinY() + table.size.height * 303.f / 960.f;
+}
+
+int endlessScore(const GameScene* scene) {
+    return scene ? static_cast<int>(static_cast<std::uint32_t>(scene->getScore())) : 0;
+}
+
+void addEndlessBackground(eng::Node* layer, int group) {
+    if (BackgroundSprite* background = BackgroundSprite::create(group)) {
+        const float width = background->getContentSize().width;
+        if (width > 0.f) background->setScale(VisibleRect::right().x / width);
+        background->setPosition(
+            {VisibleRect::center().x, VisibleRect::top().y - background->getBoundingBox().size.height / 2.f});
+        layer->addChild(background, EndlessRally::kTagBackground, EndlessRally::kTagBackground);
+    }
+    eng::Sprite* table = eng::Sprite::createWithSpriteFrameName("main_table.png");
+    if (!table) {
+        eng::log("GameLayerEndless: no table frame \"main_table.png\"");
+        return;
+    }
+    const float banner = GameViewHelper::getAdHeight();
+    eng::Vec2 at = VisibleRect::center();
+    if (VisibleRect::top().y == 427.f)
+        at.y -= 1.5f * banner;
+    else
+        at.y = at.y - banner / 2.f + 20.f;
+    table->setPosition(at);
+    layer->addChild(table, EndlessRally::kTagTable, EndlessRally::kTagTable);
+}
+
+void EndlessRally::build(eng::Node* layer, PlayerDelegateEndless* playerDelegate,
+                         EnemyDelegateEndless* enemyDelegate, BallDelegateEndless* ballDelegate) {
+    int stage = PrivateUserDefault::getCurrentEndlessStage();
+    if (stage < 1 || stage > 50) {
+        eng::log("GameLayerEndless: endless stage %d out of range, using 1", stage);
+        stage = 1;
+    }
+    const int group = endlessStageGroup(stage);
+    const int level = stage - 5 * (group - 1);
+    addEndlessBackground(layer, group);
+
+    const eng::Node* table = layer->getChildByTag(kTagTable);
+    const eng::Rect tableBox = table ? table->getBoundingBox() : eng::Rect(VisibleRect::center(), eng::Size());
+    const float centreX = VisibleRect::center().x;
+
+    PlayerSpriteEndless* player = PlayerSpriteEndless::create();
+    eng::Vec2 playerAt{centreX, GameLayerEndless::nearLine(tableBox)};
+    if (player) {
+        player->setScale(0.5f);
+        playerAt.y -= player->getBoundingBox().size.height / 4.f;
+        player->setPosition(playerAt);
+        player->setDelegate(playerDelegate);
+        layer->addChild(player, kTagPlayer, kTagPlayer);
+    }
+
+    EnemySpriteEndless* opponent = EnemySpriteEndless::create(group, level);
+    eng::Vec2 opponentAt{centreX, tableBox.getMaxY()};
+    if (opponent) {
+        opponent->setScale(0.5f);
+        opponentAt.y += opponent->getBoundingBox().size.height / 6.f;
+        opponent->setPosition(opponentAt);
+        layer->addChild(opponent, kTagOpponent, kTagOpponent);
+        opponent->setDelegate(enemyDelegate);
+    }
+
+    for (int id = 0; id < kRealBallCount + kFakeBallCount; ++id) {
+        BallSpriteEndless* ball = BallSpriteEndless::create(opponentAt, playerAt.y - 40.f, playerAt);
+        if (!ball) {
+            eng::log("GameLayerEndless: ball %d could not be made", id);
+            continue;
+        }
+        const bool real = id < kRealBallCount;
+        if (real) {
+            ball->setDelegate(ballDelegate);
+            ball->setID(id);
+        } else {
+            ball->setOpacity(128);
+        }
+        ball->setVisible(false);
+        layer->addChild(ball, kZBall);
+        if (ball->getShadow()) layer->addChild(ball->getShadow(), kZShadow);
+        (real ? realBalls : fakeBalls).pushBack(ball);
+    }
+
+    // Both flashes stay hidden: they only ever fade.
+    const std::pair<int, eng::Vec2> flashes[] = {{kTagPlayerFlash, playerAt}, {kTagOpponentFlash, opponentAt}};
+    for (const auto& [tag, at] : flashes) {
+        if (eng::Sprite* flash = eng::Sprite::createWithSpriteFrameName("main_effect_player.png")) {
+            flash->setPosition(at);
+            flash->setOpacity(0);
+            flash->setVisible(false);
+            layer->addChild(flash, tag, tag);
+        }
+    }
+}
+
+BallSpriteEndless* EndlessRally::realBall(int id) const { return poolAt(&realBalls, id); }
+
+void EndlessRally::removeStageSheets() {
+    auto* frames = eng::SpriteFrameCache::getInstance();
+    auto* textures = eng::TextureCache::getInstance();
+    std::vector<std::string> sheets = {"main_cut_in", "main_cut_in_2", "main_back",  "main_back_2",
+                                       "main_back_3", "main_back_4",   "main_back_5"};
+    for (int n = 1; n <= 50; ++n) sheets.push_back("enemy/enemy_" + std::to_string(n));
+    for (const std::string& sheet : sheets) frames->removeSpriteFramesFromFile(sheet + ".plist");
+    for (const std::string& sheet : sheets) textures->removeTextureForKey(sheet + ".png");
+}
+
+void EndlessRally::serveFirstBall(eng::Node* layer) const {
+    if (auto* player = layer->getChildByTag<PlayerSpriteEndless*>(kTagPlayer)) player->normal();
+    for (BallSpriteEndless* ball : realBalls) {
+        if (ball->isVisible() || ball->getIsFlying() || ball->getIsHit()) continue;
+        const eng::Node* table = layer->getChildByTag(kTagTable);
+        if (layer->getChildByTag(kTagOpponent) && table) {
+            const eng::Rect box = table->getBoundingBox();
+            ball->setPosition({box.getMidX(), box.getMaxY()});
+            ball->serve();
+        }
+        break;
+    }
+}
+
+EndlessRally::Step EndlessRally::step(eng::Node* layer, GameScene* scene) {
+    auto* player = layer->getChildByTag<PlayerSpriteEndless*>(kTagPlayer);
+    auto* opponent = layer->getChildByTag<EnemySpriteEndless*>(kTagOpponent);
+    const eng::Node* table = layer->getChildByTag(kTagTable);
+    if (!player || !opponent || !table || ended) return Step::Running;
+
+    const float outY = VisibleRect::bottom().y + 50.f;
+    const eng::Vec2 opponentAt = opponent->getPosition();
+    for (BallSpriteEndless* fake : fakeBalls)
+        if (fake->getPosition() != opponentAt && fake->getBoundingBox().getMaxY() < outY) fake->reset();
+
+    const eng::Rect tableBox = table->getBoundingBox();
+    const float far = GameLayerEndless::farLine(tableBox);
+    const float near = GameLayerEndless::nearLine(tableBox);
+    for (std::size_t j = 0; j < realBalls.size(); ++j) {
+        BallSpriteEndless* ball = realBalls.at(j);
+        const eng::Vec2 at = ball->getPosition();
+        if (at == opponentAt) continue;
+        if (eng::Sprite* shadow = ball->getShadow()) {
+            shadow->setVisible(ball->isVisible());
+            const float bottom = shadow->getBoundingBox().getMinY();
+            float drop = 40.f;
+            if (bottom <= far && bottom > near) drop = ball->getIsPause() ? 5.f : 20.f;
+            shadow->setPosition({at.x, at.y - drop});
+        }
+        ball->update(far, near);
+        if (!ball->isVisible()) continue;
+
+        const eng::Rect ballBox = ball->getBoundingBox();
+        if (ballBox.getMaxY() < outY) {
+            ball->reset();
+            return Step::FellOut;
+        }
+        // After a miss every ball still gets its bottom test, so whichever falls out ends the run.
+        if (lost) continue;
+        if (ballBox.getMaxY() < player->getPositionY()) {
+            eng::log("Miss ball %d", static_cast<int>(j));
+            playEffect("SE_Fall.mp3");
+            player->lose();
+            opponent->win();
+            lost = true;
+            // The run is decided: no pause may abandon it before the scene records the score.
+            if (scene) scene->setMatchDecided();
+            return Step::Missed;
+        }
+        if (!ball->getIsHit()) {
+            const eng::Rect playerBox = player->getBoundingBox();
+            const eng::Rect contact{playerBox.origin.x, playerBox.origin.y, playerBox.size.width,
+                                    playerBox.size.height * 71.f / 90.f};
+            if (player->getPosition().distance(at) <= playerBox.size.height) {
+                if (!player->getIsHitting() && !player->getIsReadyHit()) {
+                    player->setCurrentBallIndex(static_cast<int>(j));
+                    player->setHitFast(ball->getIsFast() || ball->getIsCurve() || ball->getIsInDemonMode());
+                    player->beforeHit();
+                } else if (!player->getIsHitting() && contact.intersectsRect(ballBox)) {
+                    playerHitBall(layer, scene, ball, player, opponent);
+                }
+            }
+        } else if (!ball->getIsInDemonMode() &&
+                   opponentAt.distance(at) <= 0.8f * opponent->getBoundingBox().size.height &&
+                   !opponent->getIsHitting()) {
+            opponent->setCurrentBallIndex(static_cast<int>(j));
+            opponent->runAnimationHit();
+        }
+    }
+    return Step::Running;
+}
+
+void EndlessRally::playerHitBall(eng::Node* layer, GameScene* scene, BallSpriteEndless* ball,
+                                 PlayerSpriteEndless* player, EnemySpriteEndless* opponent) const {
+    eng::log("Player hit ball %d", player->getCurrentBallIndex());
+    playEffect("SE_Hit.mp3");
+    if (ball->getIsInDemonMode() && opponent->getDemonBallsHit() == opponent->getMaxDemonBallsHit())
+        layer->scheduleOnce([](float) { playEffect("SE_Cheer.mp3"); }, 0.1f, "playSoundCheer");
+    player->afterHit();
+    ball->stopAllActions();
+    ball->setIsStop(true);
+    ball->setIsHit(true);
+    if (scene) scene->addScore(1);
+    ball->flyBack(opponent->getPosition());
+    flashAt(layer->getChildByTag(kTagPlayerFlash), ball->getPosition());
+}
+
+void EndlessRally::end(eng::Node* layer) {
+    if (ended) return;
+    ended = true;
+    layer->unscheduleUpdate();
+    for (int tag : {kTagPlayer, kTagOpponent}) {
+        if (eng::Node* actor = layer->getChildByTag(tag)) {
+            actor->stopAllActions();
+            actor->unscheduleAllCallbacks();
+        }
+    }
+    playEffect("SE_Cheer.mp3");
+    SoundManager::getInstance()->stopBackgroundMusic();
+    layer->runAction(eng::Sequence::create(eng::DelayTime::create(3.5f), eng::CallFunc::create([layer] {
+                                               if (auto* scene = dynamic_cast<GameScene*>(layer->getParent()))
+                                                   scene->gameEnd(false);
+                                           })));
+}
+
+void EndlessRally::launchNext(eng::Node* layer, GameScene* scene) {
+    auto* opponent = layer->getChildByTag<EnemySpriteEndless*>(kTagOpponent);
+    if (!opponent) return;
+    const int score = endlessScore(scene);
+    const int shot = drawEndlessShot(decks, *opponent, score, Config::sharedInstance()->getGameType());
+    EndlessLaunch launch;
+    launch.realBalls = &realBalls;
+    launch.fakeBalls = &fakeBalls;
+    launch.opponent = opponent;
+    launch.player = layer->getChildByTag(kTagPlayer);
+    launch.flash = layer->getChildByTag(kTagOpponentFlash);
+    launchEndlessShot(launch, shot, score);
+}
+
+void EndlessRally::playerAfterHit(eng::Node* layer, GameScene* scene) const {
+    auto* player = layer->getChildByTag<PlayerSpriteEndless*>(kTagPlayer);
+    if (!player || player->getCurrentBallIndex() == -1) return;
+    BallSpriteEndless* ball = realBall(player->getCurrentBallIndex());
+    if (!ball) return;
+    eng::log("Player hit ball %d", player->getCurrentBallIndex());
+    ball->stopAllActions();
+    ball->setIsStop(true);
+    ball->setIsHit(true);
+    if (eng::Node* opponent = layer->getChildByTag(kTagOpponent)) ball->flyBack(opponent->getPosition());
+    if (scene) scene->addScore(1);
+}
+
+void EndlessRally::randomMoveBackObjects() {
+    const eng::Rect visible = VisibleRect::getVisibleRect();
+    const std::size_t n = std::min<std::size_t>(5, backObjects.size());
+    for (std::size_t i = 0; i < n; ++i) {
+        eng::Node* node = backObjects.at(i);
+        if (node->getOpacity() != 0) continue;
+        node->setOpacity(255);
+        const float quarter = visible.size.height / 4.f;
+        const int span = static_cast<int>(visible.size.height - node->getBoundingBox().size.height - quarter);
+        const float y = VisibleRect::bottom().y + quarter + static_cast<float>(span > 0 ? eng::sys::lrand48() % span : 0);
+        node->setPosition({VisibleRect::right().x + 100.f, y});
+        node->runAction(eng::Sequence::create(eng::MoveTo::create(3.f, {VisibleRect::left().x - 100.f, y - 200.f}),
+                                              eng::FadeOut::create(0.f)));
+        return;
+    }
+}
+
+void showEndlessDebugView(eng::Node* layer, const eng::Rect& rect, const eng::Color4B& colour, int tag) {
+    layer->removeChildByTag(tag);
+    if (eng::LayerColor* view = eng::LayerColor::create(colour, rect.size.width, rect.size.height)) {
+        view->setPosition(rect.origin);
+        layer->addChild(view, tag, tag);
+    }
+}
+
+// --- the endless layer ---------------------------------------------------------------------------
 
 GameLayerEndless* GameLayerEndless::create() {
     auto* layer = new (std::nothrow) GameLayerEndless();
@@ -20,36 +632,74 @@ GameLayerEndless* GameLayerEndless::create() {
 bool GameLayerEndless::init() {
     if (!eng::Layer::init()) return false;
     if (!InputLayer::addTo(this, kTagInputLayer, this)) return false;
+    initObjects();
+    rally.decks.reset();
     touchCount = 0;
     playerGrabbed = false;
-    lost = false;
+    rally.lost = false;
+    rally.ended = false;
     return true;
 }
+
+GameLayerEndless::~GameLayerEndless() {
+    EndlessRally::removeStageSheets();
+    unscheduleAllCallbacks();
+}
+
+void GameLayerEndless::initObjects() { rally.build(this, this, this, this); }
+
+void GameLayerEndless::initBackground(int group) { addEndlessBackground(this, group); }
 
 InputLayer* GameLayerEndless::getInputLayer() const { return getChildByTag<InputLayer*>(kTagInputLayer); }
 
 GameScene* GameLayerEndless::getGameScene() const { return dynamic_cast<GameScene*>(getParent()); }
 
+BallSpriteEndless* GameLayerEndless::getRealBall(int id) const { return rally.realBall(id); }
+
 void GameLayerEndless::gameStart() {
-    // The idle pose and the first serve come with the endless actors and ball pool.
+    rally.serveFirstBall(this);
     scheduleUpdate();
 }
 
-void GameLayerEndless::update(float /*dt*/) {}
+void GameLayerEndless::update(float /*dt*/) {
+    if (rally.step(this, getGameScene()) == EndlessRally::Step::FellOut) gameEnd();
+}
 
-void GameLayerEndless::ballAfterServe(int /*ballId*/) {
-    // The opponent takes the served ball and serves; nothing to do while there is none.
-    if (!getChildByTag(kTagOpponent)) return;
+void GameLayerEndless::gameEnd() { rally.end(this); }
+
+void GameLayerEndless::playSoundCheer(float /*dt*/) { playEffect("SE_Cheer.mp3"); }
+
+void GameLayerEndless::ballAfterServe(int ballId) {
+    if (auto* opponent = getChildByTag<EnemySpriteEndless*>(kTagOpponent)) {
+        opponent->setCurrentBallIndex(ballId);
+        opponent->serve();
+    }
 }
 
 void GameLayerEndless::enemyAfterHit() {
     if (endlessMatchIsOver(getGameScene())) return;
-    SoundManager::getInstance()->playSound("SE_Hit.mp3", false, 1.f, 0.f, 1.f);
+    playEffect("SE_Hit.mp3");
+    rally.launchNext(this, getGameScene());
 }
 
-void GameLayerEndless::playerAfterHit() {}
+void GameLayerEndless::playerAfterHit() { rally.playerAfterHit(this, getGameScene()); }
 
-void GameLayerEndless::playerAfterLose() {}
+void GameLayerEndless::playerAfterLose() { gameEnd(); }
+
+void GameLayerEndless::randomMoveBackObjects(float /*dt*/) { rally.randomMoveBackObjects(); }
+
+void GameLayerEndless::showDebugView(const eng::Rect& rect, const eng::Color4B& colour, int tag) {
+    showEndlessDebugView(this, rect, colour, tag);
+}
+
+void GameLayerEndless::showDebugView(const eng::Rect& rect, std::uint8_t r, std::uint8_t g, std::uint8_t b,
+                                     std::uint8_t a, int tag) {
+    showEndlessDebugView(this, rect, {r, g, b, a}, tag);
+}
+
+void GameLayerEndless::nodeRemoveFromParentAndCleanup(eng::Node* node) {
+    if (node) node->removeFromParentAndCleanup(true);
+}
 
 void GameLayerEndless::changeTouchMoved(const eng::Vec2& /*delta*/) {}
 
@@ -60,7 +710,7 @@ void GameLayerEndless::touchBegan(const eng::Vec2& position) {
 }
 
 void GameLayerEndless::touchMoved(const eng::Vec2& position) {
-    if (lost || !playerGrabbed || touchCount != 1) return;
+    if (rally.lost || !playerGrabbed || touchCount != 1) return;
     if (eng::Node* player = getChildByTag(kTagPlayer)) player->setPositionX(position.x);
 }
 
