@@ -42,10 +42,11 @@ constexpr std::array kSheets = {
     "main_gameimage1.plist", "main_gameimage2.plist", "main_gameimage3.plist", "animation_gameimage.plist",
 };
 
-// A started match that is not over; before the start tap or after the end it is left alone.
+// A started match that is not over or decided; before the start tap or after the rally has
+// decided it, it is left alone.
 GameScene* runningMatch() {
     auto* scene = dynamic_cast<GameScene*>(eng::Director::getInstance()->getRunningScene());
-    if (scene && scene->getIsGameStart() && !scene->getIsGameOver()) return scene;
+    if (scene && scene->getIsGameStart() && !scene->getIsGameOver() && !scene->getIsMatchDecided()) return scene;
     return nullptr;
 }
 
