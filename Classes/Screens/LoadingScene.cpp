@@ -158,8 +158,7 @@ void LoadingScene::startTouched(eng::Ref* /*sender*/) {
     SoundManager::getInstance()->playSound("SE_Enter.mp3", false, 1.f, 0.f, 1.f);
     SoundManager::getInstance()->stopBackgroundMusic();
     const GameMode mode = isEndless() ? GameModeEndless : GameModeStory;
-    eng::log("LoadingScene: match in mode %d", static_cast<int>(mode));
-    eng::Scene* match = GameScene::create();
+    eng::Scene* match = GameScene::sceneWithGameMode(mode);
     if (!match) {
         eng::log("LoadingScene: the match scene cannot be built");
         return;

@@ -200,10 +200,23 @@ TEST_F(LoadingTest, SceneDroppedWhileALoadIsPendingIsSafe) {
     EXPECT_EQ(loadLines(), imageAndList({"main_back", "enemy/enemy_8"}));
 }
 
-TEST_F(LoadingTest, StartPlaysTheEnterSoundStopsTheMusicAndFadesIntoTheMatch) {
-    PrivateUserDefault::setSelectionMode(5);
+struct StartCase {
+    const char* name;
+    int selectionMode;
+    GameMode expected;
+};
+
+void PrintTo(const StartCase& c, std::ostream* os) { *os << c.name; }
+
+class LoadingStartTest : public LoadingTest, public ::testing::WithParamInterface<StartCase> {};
+
+TEST_P(LoadingStartTest, StartPlaysTheEnterSoundStopsTheMusicAndFadesIntoTheMatch) {
+    const StartCase& c = GetParam();
+    PrivateUserDefault::setSelectionMode(c.selectionMode);
     PrivateUserDefault::setShowEndlessTutorial(false);
+    PrivateUserDefault::setShowTutorial(false);
     PrivateUserDefault::setCurrentEndlessStage(3);
+    PrivateUserDefault::setCurrentStage(3);
     auto* scene = runLoading();
     ASSERT_NE(scene, nullptr);
     boot.harness().advance(1.6f);
@@ -218,8 +231,15 @@ TEST_F(LoadingTest, StartPlaysTheEnterSoundStopsTheMusicAndFadesIntoTheMatch) {
     boot.step();
     EXPECT_EQ(dynamic_cast<GameScene*>(eng::Director::getInstance()->getRunningScene()), nullptr);
     boot.harness().advance(0.9f);
-    EXPECT_NE(dynamic_cast<GameScene*>(eng::Director::getInstance()->getRunningScene()), nullptr);
+    auto* match = dynamic_cast<GameScene*>(eng::Director::getInstance()->getRunningScene());
+    ASSERT_NE(match, nullptr);
+    EXPECT_EQ(match->getGameMode(), c.expected);
 }
+
+INSTANTIATE_TEST_SUITE_P(Modes, LoadingStartTest,
+                         ::testing::Values(StartCase{"Endless", 5, GameModeEndless}, StartCase{"Story", 4, GameModeStory},
+                                           StartCase{"Unset", 0, GameModeStory}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 struct LayoutCase {
     const char* name;
