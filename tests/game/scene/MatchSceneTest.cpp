@@ -237,7 +237,10 @@ TEST_P(BossCutInTest, HoldsInputAndMusicForFourAndAHalfSeconds) {
     ASSERT_NE(banner, nullptr);
     EXPECT_FALSE(input->isTouchEnabled());
     EXPECT_FALSE(audio()->isBackgroundMusicPlaying());
-    EXPECT_EQ(audio()->getCalls("playEffect").size(), 2u);
+    const auto effects = audio()->getCalls("playEffect");
+    ASSERT_EQ(effects.size(), 2u);
+    EXPECT_NE(effects[1].path.find("SE_Flame_Loop.mp3"), std::string::npos);
+    const unsigned flame = effects[1].id;
     // The prompt is up beneath the banner, but taps do not reach the input.
     EXPECT_NE(scene->getChildByTag(GameScene::kTagTapStart), nullptr);
     tapToStart();
@@ -254,6 +257,9 @@ TEST_P(BossCutInTest, HoldsInputAndMusicForFourAndAHalfSeconds) {
     harness.advance(3.7f);
     EXPECT_EQ(scene->getChildByTag(GameScene::kTagCutIn), nullptr);
     EXPECT_TRUE(input->isTouchEnabled());
+    bool flameStopped = false;
+    for (const auto& call : audio()->getCalls("stopEffect")) flameStopped |= call.id == flame;
+    EXPECT_TRUE(flameStopped);
     EXPECT_TRUE(audio()->isBackgroundMusicPlaying());
     EXPECT_NE(audio()->getBackgroundMusicPath().find("BGM_InGame.mp3"), std::string::npos);
     tapToStart();

@@ -50,7 +50,11 @@ TEST_F(PauseTest, PauseButtonFreezesTheMatchAndBackToGameResumesIt) {
 
     // Touches still work while the director is paused: the overlay's button answers.
     ASSERT_NE(button(scene, PauseLayer::kTagBackToGame), nullptr);
+    const unsigned effect = audio()->playEffect("SE_Cheer.mp3", true);
     press(button(scene, PauseLayer::kTagBackToGame));
+    EXPECT_FALSE(audio()->isEffectPlaying(effect));
+    ASSERT_FALSE(audio()->getCalls("playEffect").empty());
+    EXPECT_NE(audio()->getCalls("playEffect").back().path.find("SE_Enter.mp3"), std::string::npos);
     EXPECT_EQ(overlay(scene), nullptr);
     EXPECT_FALSE(harness.director()->isPaused());
     EXPECT_TRUE(audio()->isBackgroundMusicPlaying());
