@@ -98,6 +98,25 @@ TEST_F(PauseTest, BackToTitleForfeitsTheMatchAndFadesToTheTitle) {
     EXPECT_EQ(PrivateUserDefault::getEndlessBestScore(1), 0);
 }
 
+TEST_F(SceneTest, OverlayWithoutADelegateStillClosesAndRunsItsCallable) {
+    auto* host = eng::Scene::create();
+    harness.director()->runWithScene(host);
+    auto* plain = PauseLayer::create(static_cast<PauseDelegate*>(nullptr), false);
+    ASSERT_NE(plain, nullptr);
+    ASSERT_NE(plain->getMenu(), nullptr);
+    host->addChild(plain, GameScene::kTagPause, GameScene::kTagPause);
+    harness.step();
+    press(plain->getMenu()->getChildByTag(PauseLayer::kTagBackToGame));
+    EXPECT_EQ(host->getChildByTag(GameScene::kTagPause), nullptr);
+
+    int played = 0;
+    auto* withCallable = PauseLayer::create([&played] { ++played; }, false);
+    ASSERT_NE(withCallable, nullptr);
+    EXPECT_EQ(withCallable->getDelegate(), nullptr);
+    withCallable->playTouched(nullptr);
+    EXPECT_EQ(played, 1);
+}
+
 // --- match end ---------------------------------------------------------------------------------
 
 using Table = std::array<long long, 3>;
