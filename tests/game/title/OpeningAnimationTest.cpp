@@ -23,8 +23,8 @@ protected:
         eng::Director::getInstance()->replaceScene(host);
         boot.step();
         opening = OpeningAnimationSprite::create();
-        ASSERT_NE(opening, nullptr);
-        host->addChild(opening);
+        ASSERT_NE(opening.get(), nullptr);
+        host->addChild(opening.get());
     }
     // Runs frames up to `seconds` after the opening was created.
     void runTo(float seconds) {
@@ -55,7 +55,7 @@ protected:
     }
 
     eng::Scene* host = nullptr;
-    OpeningAnimationSprite* opening = nullptr;
+    eng::RefPtr<OpeningAnimationSprite> opening;  // held, so it can be read after it removes itself
     float elapsed = 0.f;
     std::vector<std::string> seen;  // frame names, in order of appearance
     std::vector<float> firstX;
