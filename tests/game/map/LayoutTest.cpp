@@ -109,7 +109,7 @@ INSTANTIATE_TEST_SUITE_P(Progress, PortraitTest,
 TEST_F(LayoutTest, BeatenBossesCarryAFlagAndAFinishedMapHasNoOverlays) {
     progress(50, 50, 50);
     ASSERT_NE(show(), nullptr);
-    // Stage 51 never opens, so boss 50 shows no flag outside the game-clear ending.
+    // Boss 50 is beaten only once its win has opened "stage 51".
     ASSERT_EQ(flags().size(), 9u);
     for (int boss = 5; boss <= 45; boss += 5) {
         const auto* flag = flags()[static_cast<std::size_t>(boss / 5 - 1)];

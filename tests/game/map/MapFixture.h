@@ -45,8 +45,9 @@ protected:
         PrivateUserDefault::setCurrentStage(current);
     }
 
-    // Builds the map's scene, runs it and steps one frame.
-    SelectLayer* show() {
+    // Builds the map's scene, runs it and steps one frame; the audio calls of the build are kept
+    // only when asked for.
+    SelectLayer* show(bool keepAudioCalls = false) {
         eng::Scene* scene = SelectLayer::scene();
         if (!scene) return nullptr;
         auto* director = eng::Director::getInstance();
@@ -57,7 +58,7 @@ protected:
         }
         boot.step();
         map = dynamic_cast<SelectLayer*>(scene->getChildren().at(0));
-        audio->clearCalls();
+        if (!keepAudioCalls) audio->clearCalls();
         return map;
     }
 
