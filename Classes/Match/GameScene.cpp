@@ -64,16 +64,17 @@ bool GameScene::initWithGameMode(GameMode mode) {
     if (mode == GameModeEndless) return initWithEndlessMode();
 
     const eng::Size win = eng::Director::getInstance()->getWinSize();
-    auto* frame = eng::Sprite::createWithSpriteFrameName("main_enemy_hp_gauge_1.png");
-    if (!frame) {
+    // Without the gauge picture the match is still played; the HUD lines up on its corner.
+    eng::Rect gauge(win.width - 10.f, win.height - 5.f, 0.f, 0.f);
+    if (auto* frame = eng::Sprite::createWithSpriteFrameName("main_enemy_hp_gauge_1.png")) {
+        frame->setVisible(false);
+        frame->setAnchorPoint(eng::Vec2::ANCHOR_TOP_RIGHT);
+        frame->setPosition({win.width - 10.f, win.height - 5.f});
+        addChild(frame, kTagGaugeFrame, kTagGaugeFrame);
+        gauge = frame->getBoundingBox();
+    } else {
         eng::log("GameScene: no hit-point gauge frame");
-        return false;
     }
-    frame->setVisible(false);
-    frame->setAnchorPoint(eng::Vec2::ANCHOR_TOP_RIGHT);
-    frame->setPosition({win.width - 10.f, win.height - 5.f});
-    addChild(frame, kTagGaugeFrame, kTagGaugeFrame);
-    const eng::Rect gauge = frame->getBoundingBox();
 
     if (auto* meter = MeterSprite::create("main_enemy_hp_gauge_1.png", "main_enemy_hp_gauge_2.png")) {
         meter->setAnchorPoint(eng::Vec2::ANCHOR_MIDDLE_RIGHT);

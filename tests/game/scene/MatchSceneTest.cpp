@@ -282,3 +282,30 @@ TEST_F(SceneTest, BossStageWithoutItsBannerStillGivesInputAndMusic) {
 
 }  // namespace
 }  // namespace scene_test
+
+namespace scene_test {
+namespace {
+
+class MissingPicturesTest : public SceneTest, public ::testing::WithParamInterface<GameMode> {};
+
+TEST_P(MissingPicturesTest, MatchIsStillPlayedWithoutItsHud) {
+    eng::SpriteFrameCache::getInstance()->removeSpriteFrames();
+    PrivateUserDefault::setCurrentStage(3);
+    TestScene* scene = run(GetParam());
+    ASSERT_NE(scene, nullptr);
+    EXPECT_NE(scene->layer(), nullptr);
+    tapToStart();
+    EXPECT_TRUE(scene->getIsGameStart());
+    scene->setEnemyHp(5);
+    scene->setEnemyHpBase(5);
+    scene->addScore(1);
+    scene->pauseGame(false);
+    EXPECT_TRUE(harness.director()->isPaused());
+    EXPECT_TRUE(harness.logs().contains("GameScene: no"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, MissingPicturesTest, ::testing::Values(GameModeStory, GameModeEndless),
+                         [](const auto& info) { return info.param == GameModeStory ? "Story" : "Endless"; });
+
+}  // namespace
+}  // namespace scene_test
