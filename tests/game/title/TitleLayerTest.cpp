@@ -330,3 +330,21 @@ TEST_F(TitleHostTest, HelpViewerOpensOverTheTitleAndReportsTheTitleAgainWhenClos
 }
 
 }  // namespace
+
+namespace {
+
+TEST(TitleLandscapeTest, LandscapeTitleBuildsNoLayoutAndStillRunsItsOpening) {
+    game_test::GameBoot boot({960.f, 640.f});
+    title_test::preloadStartupSheets();
+    PrivateUserDefault::setShowAnimation(true);
+    auto* title = TitleLayer::create();
+    ASSERT_NE(title, nullptr);
+    EXPECT_FALSE(title->isPortrait());
+    ASSERT_EQ(title->getChildrenCount(), 1u);
+    EXPECT_NE(title->getChildByTag(TitleLayer::TagOpening), nullptr);
+    eng::Director::getInstance()->replaceScene(title);
+    boot.harness().advance(4.f);
+    EXPECT_EQ(title->getChildrenCount(), 0u);
+}
+
+}  // namespace
