@@ -1,0 +1,169 @@
+#pragma once
+// The tap-timing match layer: a story stage played by timing alone. As each ball starts its
+// flight a timing line sweeps down over three target zones that share one centre; the player's
+// one tap per flight stops the line, and the innermost zone holding it deals 3, 2 or 1 damage and
+// arms the return. The player walks under the ball by itself and returns an armed ball when it
+// comes down; an unarmed ball passes and loses the match. A return that finds the opponent out of
+// hit points becomes the final blow.
+//
+// The match scene does not create this layer; a host adds it as its child with tag 1 and starts
+// it through the common match-layer calls.
+#include <string>
+#include <vector>
+
+#include "Match/MatchLayer.h"
+#include "Sprites/BallDelegate.h"
+#include "Sprites/BallSprite.h"
+#include "Sprites/EnemyDelegate.h"
+#include "Sprites/TouchDelegate.h"
+#include "engine/base/Types.h"
+#include "engine/base/Value.h"
+#include "engine/nodes/Node.h"
+
+namespace eng {
+class LayerColor;
+class Sprite;
+}  // namespace eng
+
+class EnemySprite;
+class GameScene;
+class InputLayer;
+class PlayerSprite;
+
+// The three lists of a stage file, made whole: never empty, speed and scale known for every move.
+struct TapStage {
+    float enemyHp = 1.f;
+    std::vector<std::string> moves;
+    std::vector<float> speeds;
+    std::vector<float> scales;
+
+    // A missing file or key, or a list of the wrong shape, gives the plain defaults (logged).
+    static TapStage fromValueMap(const eng::ValueMap& file, const std::string& name);
+    [[nodiscard]] float speedAt(std::size_t index) const { return index < speeds.size() ? speeds[index] : 1.f; }
+    // Past the end of the list the first entry holds.
+    [[nodiscard]] float scaleAt(std::size_t index) const;
+};
+
+// The flight code a "move_list" name stands for; an unknown name is the plain flight.
+[[nodiscard]] int tapFlyTypeForName(const std::string& name);
+
+// The stage group (1 to 10) of a story stage.
+[[nodiscard]] int tapStageGroup(int stage);
+
+// The rotation that turns the final blow's aura along its path from `follower` to `ball`;
+// `current` when the two share an x or a y (the path gives no angle there).
+[[nodiscard]] float tapAuraRotation(const eng::Vec2& follower, const eng::Vec2& ball, float current);
+
+class GameLayer : public eng::Node, public TouchDelegate, public BallDelegate, public EnemyDelegate, public MatchLayer {
+public:
+    // Child tags; each is also the child's z order.
+    static constexpr int kTagBackground = 1;
+    static constexpr int kTagOpponent = 2;
+    static constexpr int kTagTable = 3;
+    static constexpr int kTagZone1 = 4;
+    static constexpr int kTagZone2 = 5;
+    static constexpr int kTagZone3 = 6;
+    static constexpr int kZShadow = 7;
+    static constexpr int kTagAura = 8;
+    static constexpr int kZBall = 9;
+    static constexpr int kTagLine = 10;
+    static constexpr int kTagPlayerShadow = 11;
+    static constexpr int kTagPlayer = 12;
+    static constexpr int kTagBanner = 13;
+    static constexpr int kTagInputLayer = 14;
+    static constexpr int kRealBallCount = 15;
+    static constexpr int kFakeBallCount = 6;
+
+    static GameLayer* create();
+    bool init() override;
+    ~GameLayer() override;
+    void onEnter() override;
+    void onExit() override;
+    void update(float dt) override;
+
+    virtual void ballAfterServe(int ballId) override;
+    virtual void ballAfterFly(const eng::Vec2& landing) override;
+    virtual void moveLineAfterFly(float duration, float startY, float endY) override;
+    virtual void enemyAfterHit() override;
+    virtual void changeTouchStatus(InputLayer::TouchStatus status) override;
+    virtual void changeTouchMoved(const eng::Vec2& delta) override;
+    virtual void touchBegan(const eng::Vec2& position) override;
+    virtual void touchMoved(const eng::Vec2& position) override;
+    virtual void touchEnded(const eng::Vec2& position) override;
+    [[nodiscard]] virtual bool getIsGameOver() const { return isGameOver; }
+    virtual void setIsGameOver(bool over) { isGameOver = over; }
+    // The move index: which stage-file entry the next shot takes.
+    [[nodiscard]] virtual long long getScore() const { return moveIndex; }
+    virtual void setScore(long long index) { moveIndex = index; }
+
+    void initObjects();
+    void initBackground(int stageGroup);
+    void gameStart() override;
+    void gameEnd();
+    [[nodiscard]] InputLayer* getInputLayer() const override;
+    [[nodiscard]] GameScene* getGameScene() const;
+
+    void playSoundCheer() {}
+    void nodeRemoveFromParentAndCleanup(eng::Node* node);
+    eng::LayerColor* showDebugView(const eng::Rect& rect, const eng::Color4B& colour, int tag);
+    eng::LayerColor* showDebugView(const eng::Rect& rect, std::uint8_t r, std::uint8_t g, std::uint8_t b,
+                                   std::uint8_t a, int tag);
+
+    // What tests and hosts read of the rally.
+    [[nodiscard]] const BallSprite::FakeBalls& getRealBalls() const { return realBalls; }
+    [[nodiscard]] const BallSprite::FakeBalls& getFakeBalls() const { return fakeBalls; }
+    [[nodiscard]] const TapStage& getStage() const { return stage; }
+    [[nodiscard]] int getStageNumber() const { return stageNumber; }
+    [[nodiscard]] bool getIsBallMissed() const { return ballMissed; }
+    [[nodiscard]] bool getIsTapUsed() const { return tapUsed; }
+    [[nodiscard]] bool getIsReturnArmed() const { return returnArmed; }
+    [[nodiscard]] bool getIsServeReported() const { return serveReported; }
+    [[nodiscard]] bool getIsPlayerWalking() const { return playerWalk; }
+    [[nodiscard]] bool getIsPlayerSidestepping() const { return playerSidestep; }
+    [[nodiscard]] bool getIsOpponentWalking() const { return opponentWalk; }
+    [[nodiscard]] eng::Vec2 getPlayerWalkTarget() const { return playerWalkTarget; }
+    [[nodiscard]] eng::Vec2 getOpponentWalkTarget() const { return opponentWalkTarget; }
+    [[nodiscard]] eng::Vec2 getHitPoint() const { return hitPoint; }
+    [[nodiscard]] float getZoneScale() const { return zoneScale; }
+    [[nodiscard]] eng::Node* getAuraFollower() const { return auraFollower; }
+
+protected:
+    GameLayer() = default;
+
+private:
+    [[nodiscard]] EnemySprite* opponentNode() const;
+    [[nodiscard]] PlayerSprite* playerNode() const;
+    [[nodiscard]] BallSprite* realBall(int index) const;
+    void launchShot(EnemySprite* opponent);
+    void returnBall(BallSprite* ball, EnemySprite* opponent, PlayerSprite* player, const eng::Rect& table);
+    void finalBlow(BallSprite* ball, EnemySprite* opponent, PlayerSprite* player, const eng::Rect& table);
+    void missBall(BallSprite* ball, EnemySprite* opponent, PlayerSprite* player);
+    // One x step of a walk toward `target`; true on arrival.
+    static bool walkStep(eng::Node* walker, const eng::Vec2& target, const eng::Vec2& start, float step);
+    void addBanner(const char* frame);
+    void decideMatch();
+
+    BallSprite::FakeBalls realBalls;
+    BallSprite::FakeBalls fakeBalls;
+    bool ballMissed = false;
+    bool isGameOver = false;
+    int stageNumber = 1;
+    eng::Node* auraFollower = nullptr;
+    eng::Vec2 hitPoint;
+    bool playerWalk = false;
+    bool opponentWalk = false;
+    bool playerSidestep = false;
+    eng::Vec2 playerWalkTarget;
+    eng::Vec2 playerWalkStart;
+    eng::Vec2 opponentWalkTarget;
+    eng::Vec2 opponentWalkStart;
+    bool tapUsed = false;
+    bool returnArmed = false;
+    long long moveIndex = 0;
+    float shotSpeed = 1.f;
+    TapStage stage;
+    bool serveReported = false;
+    float zoneScale = 1.f;
+    // The scene graph is built once, however often the layer enters the stage.
+    bool objectsReady = false;
+};
