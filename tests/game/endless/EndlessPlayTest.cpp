@@ -304,4 +304,46 @@ TEST_F(EndlessPlayTest, LaunchWithoutItsBallDoesNothing) {
     EXPECT_FALSE(harness.logs().contains("Fly type"));
 }
 
+struct CheerCase {
+    const char* name;
+    bool demonBall;
+    int demonBallsHit;
+    std::size_t cheers;
+};
+
+class CheerTest : public EndlessPlayTest, public ::testing::WithParamInterface<CheerCase> {};
+
+// The crowd cheers the strike that returns the last ball of a demon series.
+TEST_P(CheerTest, StrikeCheersOnlyTheLastDemonBall) {
+    opponent->setMaxDemonBallsHit(10);
+    opponent->setDemonBallsHit(GetParam().demonBallsHit);
+    layer->gameStart();
+    showBall(0, player->getPosition())->setIsInDemonMode(GetParam().demonBall);
+    harness.step(2);
+    ASSERT_EQ(scene->scored.size(), 1u);
+    EXPECT_EQ(effects("SE_Cheer.mp3"), 0u);
+    harness.advance(0.2f);
+    EXPECT_EQ(effects("SE_Cheer.mp3"), GetParam().cheers);
+}
+
+INSTANTIATE_TEST_SUITE_P(Strikes, CheerTest,
+                         ::testing::Values(CheerCase{"LastDemonBall", true, 10, 1u},
+                                           CheerCase{"EarlierDemonBall", true, 9, 0u},
+                                           CheerCase{"PlainBallAtTheCount", false, 10, 0u}),
+                         [](const ::testing::TestParamInfo<CheerCase>& info) { return std::string(info.param.name); });
+
+// A node taller than the screen's drift band used to take a modulo by zero or less.
+TEST_F(EndlessPlayTest, BackObjectTallerThanTheDriftBandStartsAtTheBandsFoot) {
+    layer->randomMoveBackObjects(0.f);
+    eng::Node* tall = eng::Node::create();
+    tall->setContentSize({10.f, 1000.f});
+    tall->setOpacity(0);
+    layer->getBackObjects().pushBack(tall);
+    layer->addChild(tall);
+    layer->randomMoveBackObjects(0.f);
+    EXPECT_EQ(tall->getOpacity(), 255);
+    EXPECT_FLOAT_EQ(tall->getPositionY(), VisibleRect::bottom().y + VisibleRect::getVisibleRect().size.height / 4.f);
+    EXPECT_FLOAT_EQ(tall->getPositionX(), VisibleRect::right().x + 100.f);
+}
+
 }  // namespace
