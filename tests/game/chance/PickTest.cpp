@@ -102,6 +102,23 @@ TEST_F(ChanceTest, LeavingBeforeThePickCostsNothing) {
     EXPECT_EQ(items(), 0);
 }
 
+// Closed by the scene half-way (the pause overlay's way back to the title): the prize is kept and
+// no later step of the sequence runs.
+TEST_F(ChanceTest, ClosedMidSequenceKeepsThePrizeAndRunsNoFurtherStep) {
+    ASSERT_NE(open(30), nullptr);
+    scriptRoll(80);
+    tapAt(centreOf(button(GameBonusLayer::kButtonRight)));
+    harness.advance(1.2f, kDt);
+    scene->removeGacha();
+    harness.advance(5.f, kDt);
+    EXPECT_EQ(scene->gacha(), nullptr);
+    EXPECT_EQ(scene->removeCalls, 1);
+    EXPECT_EQ(scene->layer()->gachaReturns, 1);
+    EXPECT_EQ(effectCount("SE_ITEMget.mp3"), 0u);
+    EXPECT_EQ(PrivateUserDefault::getDiamond(), 0);
+    EXPECT_EQ(PrivateUserDefault::getPowerUp(), 1);
+}
+
 TEST_F(ChanceTest, ASecondTapPicksNothing) {
     GameBonusLayer* gacha = open(70);
     ASSERT_NE(gacha, nullptr);
