@@ -49,7 +49,12 @@ TEST_P(RunnerLaunchTest, FreshLaunchReachesTheTitle) {
     // The current stage is still its default 1 on a fresh install.
     EXPECT_EQ(settings.value("Brindlemarsh_PreviousStageNumber", -1), 1);
     EXPECT_EQ(settings.value("Brindlemarsh_CurrentStageNumber", 1), 1);
-    EXPECT_EQ(settings.value("Brindlemarsh_ShowAnimation", false), true);
+    // Launch sets the show-animation flag; the first title takes it (clears it) and plays the opening.
+    EXPECT_EQ(settings.value("Brindlemarsh_ShowAnimation", true), false);
+    bool opening = false;
+    for (const json& child : state["scene"]["children"])
+        if (child["tag"] == 23 && child["class"] == "OpeningAnimationSprite") opening = true;
+    EXPECT_TRUE(opening) << state["scene"].dump();
 
     std::ifstream hostIn(host);
     std::vector<json> calls;

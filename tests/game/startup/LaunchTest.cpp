@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "Screens/OpeningAnimationSprite.h"
 #include "Screens/TitleLayer.h"
 #include "Utils/PrivateUserDefault.h"
 #include "engine/audio/SimpleAudioEngine.h"
@@ -54,18 +55,29 @@ protected:
     eng::SimpleAudioEngine* audio = eng::SimpleAudioEngine::getInstance();
 };
 
-TEST_F(LaunchTest, FreshInstallReachesTheTitleWithPreviousStageAndAnimationSet) {
+// Launch sets the show-animation flag; the first title it runs takes the flag (clearing it) and
+// plays the opening, so the flag's effect is the opening on the title.
+TEST_F(LaunchTest, FreshInstallReachesTheTitleWithPreviousStageAndTheOpening) {
     ASSERT_TRUE(boot.launch());
     boot.step(2);
     auto* running = eng::Director::getInstance()->getRunningScene();
-    EXPECT_NE(dynamic_cast<TitleLayer*>(running), nullptr);
+    ASSERT_NE(dynamic_cast<TitleLayer*>(running), nullptr);
+    EXPECT_NE(dynamic_cast<OpeningAnimationSprite*>(running->getChildByTag(TitleLayer::TagOpening)), nullptr);
     EXPECT_EQ(PrivateUserDefault::getPreviousStage(), PrivateUserDefault::getCurrentStage());
     EXPECT_EQ(PrivateUserDefault::getPreviousStage(), 1);
-    EXPECT_TRUE(PrivateUserDefault::getShowAnimation());
+    EXPECT_FALSE(PrivateUserDefault::getShowAnimation());
     // Both were flushed: a relaunch sees them.
     boot.store()->simulateCrashLosingUnflushed();
     EXPECT_EQ(PrivateUserDefault::getPreviousStage(), 1);
-    EXPECT_TRUE(PrivateUserDefault::getShowAnimation());
+    EXPECT_FALSE(PrivateUserDefault::getShowAnimation());
+}
+
+TEST_F(LaunchTest, EveryLaunchPlaysTheOpeningWhateverWasStored) {
+    PrivateUserDefault::setShowAnimation(false);
+    ASSERT_TRUE(boot.launch());
+    auto* running = eng::Director::getInstance()->getRunningScene();
+    ASSERT_NE(running, nullptr);
+    EXPECT_NE(running->getChildByTag(TitleLayer::TagOpening), nullptr);
 }
 
 TEST_F(LaunchTest, PreviousStageCopiesTheStoredCurrentStage) {
