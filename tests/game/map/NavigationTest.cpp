@@ -83,8 +83,12 @@ TEST_F(NavigationTest, ReleaseSnapsToTheNextPieceAndNamesItsGroupOnce) {
     EXPECT_EQ(map->getChildByTag(SelectLayer::kBannerPictureTag), nullptr);
     EXPECT_EQ(map->getChildByTag(SelectLayer::kBannerBackTag), nullptr);
 
-    // Snapping back onto the same piece names nothing.
-    drag({kDragX, 300.f}, {kDragX, 320.f});
+    // Piece 2 holds the unlocked group now: the map sinks no further, and snapping back onto the
+    // same piece names nothing.
+    press(500.f);
+    moveTo(200.f);
+    EXPECT_FLOAT_EQ(top(2), visibleTop);
+    release(200.f);
     advance(1.f);
     EXPECT_FLOAT_EQ(top(2), visibleTop);
     EXPECT_EQ(map->getChildByTag(SelectLayer::kBannerPictureTag), nullptr);
