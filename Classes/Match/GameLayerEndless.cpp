@@ -104,8 +104,9 @@ int demonQuarter() {
 }
 
 // Within one band: T − 1 plain cards, then the series of m demon cards opened by the T-th draw.
+// The opening demon card keeps the landing point of the shot before it.
 int drawInSeries(EndlessDecks& decks, EnemySpriteEndless& opponent, int threshold, float speed, int series,
-                 Redraw redraw, bool redrawOpener = false) {
+                 Redraw redraw) {
     if (opponent.getDemonBallsHit() >= series) return FlyTypeNormal;
     if (opponent.getIsInDemonMode()) {
         const int shot = decks.nextDemon();
@@ -116,8 +117,6 @@ int drawInSeries(EndlessDecks& decks, EnemySpriteEndless& opponent, int threshol
     if (decks.deckCursor == threshold) {
         opponent.setIsInDemonMode(true, speed);
         shot = decks.nextDemon();
-        if (redrawOpener && redraw != Redraw::None)
-            opponent.setCurrentBallPosition(redrawLanding(redraw, opponent.getCurrentBallPosition()));
     }
     return shot;
 }

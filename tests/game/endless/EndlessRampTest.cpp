@@ -260,4 +260,16 @@ TEST_F(RampTest, AlternativeRampStartsAtScoreZeroWithItsWholeDeckShuffled) {
     EXPECT_EQ(opponent->getMaxDemonBallsHit(), 10);
 }
 
+TEST_F(RampTest, OpeningDemonBallKeepsTheLandingPointBeforeIt) {
+    for (int i = 0; i < 9; ++i) shot(i == 0 ? 5 : 6);
+    opponent->setCurrentBallPosition(4);
+    scriptLrand({1});
+    EXPECT_EQ(shot(6), 13);
+    ASSERT_TRUE(opponent->getIsInDemonMode());
+    EXPECT_EQ(opponent->getCurrentBallPosition(), 4);
+    opponent->setDemonBallsHit(1);
+    EXPECT_EQ(shot(6), 13);
+    EXPECT_EQ(opponent->getCurrentBallPosition(), 3);
+}
+
 }  // namespace

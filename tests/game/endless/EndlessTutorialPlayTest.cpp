@@ -173,4 +173,26 @@ TEST_F(TutorialPlayTest, MissInPlaySetsGameOver) {
     EXPECT_TRUE(layer->getIsLost());
 }
 
+// After the hand-over the tap-to-start begins play; a cancelled touch must not leave the player
+// stuck as if a finger were still down.
+TEST_F(TutorialPlayTest, TapToStartBeginsPlayAndACancelledTouchFreesTheDrag) {
+    reachLandedBall();
+    harness.touchDown(0, {160.f, 300.f});
+    harness.touchMove(0, {0.f, 300.f});
+    harness.touchUp(0, {0.f, 300.f});
+    harness.advance(1.7f);
+    ASSERT_FALSE(layer->getInputLayer()->getIsNotGameLayer());
+    harness.tap({300.f, 400.f}, 5);
+    ASSERT_TRUE(layer->getIsPlaying());
+
+    const eng::Vec2 at = player->getPosition();
+    harness.touchDown(1, at);
+    EXPECT_TRUE(layer->getIsTouching());
+    harness.touchCancel(1, at);
+    EXPECT_FALSE(layer->getIsTouching());
+    harness.touchDown(2, at);
+    harness.touchMove(2, {at.x + 50.f, 300.f});
+    EXPECT_FLOAT_EQ(player->getPositionX(), at.x + 50.f);
+}
+
 }  // namespace
