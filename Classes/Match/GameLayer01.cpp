@@ -422,7 +422,11 @@ void GameLayer01::judge(BallSprite* ball, PlayerSprite* p) {
     const eng::Vec2 at = ball->getPosition();
     if (boxOf(kTagZone3).containsPoint(at)) {
         if (scene) scene->addScore(3);
-        showBanner("main_logo_perfect.png");
+        if (eng::Sprite* banner = showBanner("main_logo_perfect.png"))
+            banner->runAction(eng::Sequence::create(
+                eng::Spawn::create(eng::MoveBy::create(0.5f, {0.f, banner->getBoundingBox().size.height}),
+                                   eng::FadeOut::create(0.5f)),
+                eng::RemoveSelf::create(true)));
     } else if (boxOf(kTagZone2).containsPoint(at)) {
         if (scene) scene->addScore(2);
     } else if (boxOf(kTagZone1).containsPoint(at)) {
@@ -454,19 +458,15 @@ void GameLayer01::judge(BallSprite* ball, PlayerSprite* p) {
     finalBlow(ball, p, enemy);
 }
 
-void GameLayer01::showBanner(const char* frame) {
+eng::Sprite* GameLayer01::showBanner(const char* frame) {
     eng::Sprite* banner = eng::Sprite::createWithSpriteFrameName(frame);
     if (!banner) {
         eng::log("GameLayer01: no banner frame \"%s\"", frame);
-        return;
+        return nullptr;
     }
     banner->setPosition(VisibleRect::center());
     addChild(banner, kTagBanner, kTagBanner);
-    if (std::string(frame) != "main_logo_perfect.png") return;
-    banner->runAction(eng::Sequence::create(
-        eng::Spawn::create(eng::MoveBy::create(0.5f, {0.f, banner->getBoundingBox().size.height}),
-                           eng::FadeOut::create(0.5f)),
-        eng::RemoveSelf::create(true)));
+    return banner;
 }
 
 void GameLayer01::finalBlow(BallSprite* ball, PlayerSprite* p, EnemySprite* enemy) {

@@ -144,7 +144,8 @@ private:
     void judge(BallSprite* ball, PlayerSprite* player);
     void finalBlow(BallSprite* ball, PlayerSprite* player, EnemySprite* enemy);
     void miss(BallSprite* ball, PlayerSprite* player, EnemySprite* enemy);
-    void showBanner(const char* frame);
+    // A banner at the visible centre (tag 14); nullptr when its frame is missing.
+    eng::Sprite* showBanner(const char* frame);
     void stepWalk(EnemySprite* enemy, float dt);
     void turnAuraFollower(const BallSprite* ball);
 

@@ -334,6 +334,28 @@ TEST_F(DragLayerTest, DragMovesThePlayerOnlyAfterATenthOfASecond) {
     EXPECT_FLOAT_EQ(player->getPositionX(), x0 + 30.f + 50.f - 130.f);
 }
 
+TEST_F(DragLayerTest, TouchFromBeforeTheFlightStillDragsButCannotSwing) {
+    host();
+    harness.tap({10.f, 10.f});
+    harness.advance(1.1f);
+    ASSERT_FALSE(layer->getIsServeReported());
+    harness.touchDown(1, {100.f, 100.f});
+    harness.advance(0.4f);
+    ASSERT_TRUE(ball(0)->getIsFlying());
+    EXPECT_FALSE(layer->getIsTouchTaken());
+    const float x0 = player->getPositionX();
+    harness.touchMove(1, {110.f, 100.f});
+    harness.step();
+    EXPECT_FLOAT_EQ(player->getPositionX(), x0 + 10.f);
+
+    const int hp = scene->getEnemyHp();
+    holdBall(pointInZone(3));
+    harness.touchUp(1, {110.f, 100.f});
+    EXPECT_EQ(scene->getEnemyHp(), hp);
+    EXPECT_FALSE(ball(0)->getIsHit());
+    EXPECT_FALSE(layer->getIsGameOver());
+}
+
 // --- release swing -----------------------------------------------------------------------
 
 struct ZoneCase {
