@@ -81,15 +81,15 @@ public:
     void onExit() override;
     void update(float dt) override;
 
-    virtual void ballAfterServe(int ballId) override;
-    virtual void ballAfterFly(const eng::Vec2& landing) override;
-    virtual void moveLineAfterFly(float duration, float startY, float endY) override;
-    virtual void enemyAfterHit() override;
-    virtual void changeTouchStatus(InputLayer::TouchStatus status) override;
-    virtual void changeTouchMoved(const eng::Vec2& delta) override;
-    virtual void touchBegan(const eng::Vec2& position) override;
-    virtual void touchMoved(const eng::Vec2& position) override;
-    virtual void touchEnded(const eng::Vec2& position) override;
+    void ballAfterServe(int ballId) override;
+    void ballAfterFly(const eng::Vec2& landing) override;
+    void moveLineAfterFly(float duration, float startY, float endY) override;
+    void enemyAfterHit() override;
+    void changeTouchStatus(InputLayer::TouchStatus status) override;
+    void changeTouchMoved(const eng::Vec2& delta) override;
+    void touchBegan(const eng::Vec2& position) override;
+    void touchMoved(const eng::Vec2& position) override;
+    void touchEnded(const eng::Vec2& position) override;
     [[nodiscard]] virtual bool getIsGameOver() const { return isGameOver; }
     virtual void setIsGameOver(bool over) { isGameOver = over; }
     // The move index: which stage-file entry the next shot takes.

@@ -314,6 +314,45 @@ TEST_F(TapLayerFixture, TheReturnAfterTheLastHitPointIsTheFinalBlow) {
     EXPECT_FALSE(layer->getIsBallMissed());
 }
 
+struct MoveCase {
+    const char* name;
+    long long moveIndex;
+    long long played;
+};
+
+class MoveIndexTest : public TapLayerFixture, public ::testing::WithParamInterface<MoveCase> {};
+
+TEST_P(MoveIndexTest, PastTheMoveListTheStageStartsAgain) {
+    const MoveCase& c = GetParam();
+    host();
+    layer->setScore(c.moveIndex);
+    layer->enemyAfterHit();
+    EXPECT_EQ(layer->getScore(), c.played);
+    EXPECT_FLOAT_EQ(ball(0)->getSpeedFactor(), layer->getStage().speedAt(static_cast<std::size_t>(c.played)));
+    EXPECT_TRUE(ball(0)->isVisible());
+    EXPECT_TRUE(harness.logs().contains("Ball 0 fly"));
+}
+
+// Stage 1 has six moves; its fourth is the slower one.
+INSTANTIATE_TEST_SUITE_P(Moves, MoveIndexTest,
+                         ::testing::Values(MoveCase{"Fourth", 3, 3}, MoveCase{"Last", 5, 5},
+                                           MoveCase{"OnePastTheEnd", 6, 0}, MoveCase{"FarPast", 40, 0},
+                                           MoveCase{"Negative", -2, 0}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(TapLayerFixture, FakeBallsBelowTheBannerLineAreResetEachFrame) {
+    host();
+    layer->gameStart();
+    BallSprite* low = layer->getFakeBalls().at(0);
+    BallSprite* high = layer->getFakeBalls().at(1);
+    for (BallSprite* fake : {low, high}) fake->setVisible(true);
+    low->setPosition({100.f, VisibleRect::bottom().y + 40.f});
+    high->setPosition({100.f, VisibleRect::bottom().y + 200.f});
+    harness.step();
+    EXPECT_FALSE(low->isVisible());
+    EXPECT_TRUE(high->isVisible());
+}
+
 TEST_F(TapLayerFixture, OnceTheMatchIsOverTheOpponentLaunchesNothing) {
     host();
     layer->setIsGameOver(true);
