@@ -417,12 +417,26 @@ INSTANTIATE_TEST_SUITE_P(Zones, DragZoneTest,
 TEST_F(DragLayerTest, ReturnedBallIsStruckAgainAtTheFarEnd) {
     host();
     startRally();
+    // Past the opponent's walk back to the centre after its stroke.
+    harness.advance(0.4f);
+    ASSERT_FALSE(layer->getIsEnemyWalking());
     harness.touchDown(1, {160.f, 100.f});
     harness.advance(0.2f);
     holdBall(pointInZone(2));
     harness.touchUp(1, {160.f, 100.f});
     ASSERT_TRUE(layer->getIsSwingUsed());
     harness.logs().clear();
+
+    // The opponent walks to the return target and stops on the first step past it.
+    const eng::Vec2 target = layer->getEnemyWalkTarget();
+    const bool right = target.x > opponent->getPositionX();
+    for (int i = 0; i < 120 && layer->getIsEnemyWalking(); ++i) harness.step();
+    ASSERT_FALSE(layer->getIsEnemyWalking());
+    const float past = (opponent->getPositionX() - target.x) * (right ? 1.f : -1.f);
+    EXPECT_GT(past, 0.f);
+    EXPECT_LE(past, GameLayer01::kWalkSpeed / 60.f + 0.01f);
+    EXPECT_FALSE(harness.logs().contains("Ball 0 fly"));
+
     harness.advance(2.f);
     EXPECT_TRUE(harness.logs().contains("Ball 0 fly"));
     EXPECT_FALSE(ball(0)->getIsHit());
