@@ -6,6 +6,7 @@
 #include "Bridge/NativeInterface.h"
 #include "Input/InputLayer.h"
 #include "Match/CutInLayer.h"
+#include "Match/GameBonusLayer.h"
 #include "Match/GameLayer02.h"
 #include "Match/GameLayer03.h"
 #include "Match/GameLayerEndless.h"
@@ -146,10 +147,7 @@ eng::Node* GameScene::createMatchLayer() {
     return GameLayer03::create();
 }
 
-eng::Node* GameScene::createGachaLayer() {
-    eng::log("GameScene: the chance game is not available");
-    return nullptr;
-}
+eng::Node* GameScene::createGachaLayer() { return GameBonusLayer::create(); }
 
 void GameScene::reportScore(long long value, int board) { rankingReportScore(value, board); }
 

@@ -108,7 +108,7 @@ public:
 protected:
     // The match layer for the mode and the pending tutorial.
     virtual eng::Node* createMatchLayer();
-    // The chance game; nullptr while there is none to offer.
+    // The chance game; nullptr when it cannot be built.
     virtual eng::Node* createGachaLayer();
     // Sends a score to a leaderboard of the host.
     virtual void reportScore(long long value, int board);

@@ -4,6 +4,7 @@
 #include <array>
 #include <string>
 
+#include "Match/GameBonusLayer.h"
 #include "Match/PauseLayer.h"
 #include "Screens/ClearLayer.h"
 #include "Screens/SelectLayer.h"
@@ -297,6 +298,15 @@ TEST_F(PauseTest, ChanceGameOpensOnceAndClosesOnce) {
     harness.advance(0.5f);
     EXPECT_EQ(scene->getChildByTag(GameScene::kTagGacha), nullptr);
     EXPECT_EQ(layer->gachaReturns, 1);
+}
+
+TEST_F(PauseTest, ChanceGameIsTheGiftBoxGame) {
+    TestScene* scene = startedMatch();
+    ASSERT_NE(scene, nullptr);
+    PrivateUserDefault::setDiamond(30);
+    scene->realGacha = true;
+    scene->showGacha();
+    EXPECT_NE(scene->getChildByTag<GameBonusLayer*>(GameScene::kTagGacha), nullptr);
 }
 
 TEST_F(PauseTest, ChanceGameThatCannotBeBuiltHandsControlBackAtOnce) {

@@ -45,12 +45,16 @@ public:
     [[nodiscard]] StandInLayer* layer() const { return getChildByTag<StandInLayer*>(kTagMatchLayer); }
 
     bool offerGacha = true;
+    bool realGacha = false;
     std::vector<std::pair<long long, int>> reports;
 
 protected:
     explicit TestScene(bool realLayers) : real(realLayers) {}
     eng::Node* createMatchLayer() override { return real ? GameScene::createMatchLayer() : StandInLayer::create(); }
-    eng::Node* createGachaLayer() override { return offerGacha ? eng::Node::create() : nullptr; }
+    eng::Node* createGachaLayer() override {
+        if (realGacha) return GameScene::createGachaLayer();
+        return offerGacha ? eng::Node::create() : nullptr;
+    }
     void reportScore(long long value, int board) override { reports.emplace_back(value, board); }
 
 private:
