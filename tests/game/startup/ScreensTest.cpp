@@ -77,7 +77,8 @@ TEST_F(ScreensTest, StageMapGetsEveryTouchThroughItsNotGameInputLayer) {
     h.touchUp(0, {120.f, 300.f});
     boot.step();
     EXPECT_FALSE(map->isDragging());
-    EXPECT_EQ(map->getLastTouch(), eng::Vec2(120.f, 300.f));
+    // A release only ends the drag: the last point stays the last drag step.
+    EXPECT_EQ(map->getLastTouch(), eng::Vec2(120.f, 260.f));
 }
 
 struct StartCase {
