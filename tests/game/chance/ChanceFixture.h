@@ -1,7 +1,7 @@
 #pragma once
-// A chance game opened by a bare match scene whose match layer is a stand-in counting the scene's
-// hand-backs; the game's sheets loaded, the random draw scripted, the pick made through touches
-// on the buttons.
+// A chance game opened by the match scene's own showGacha, on a bare scene whose match layer is a
+// stand-in counting the hand-backs; the game's sheets loaded, the random draw scripted, the pick
+// made through touches on the buttons.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -54,9 +54,6 @@ public:
         ++removeCalls;
         GameScene::removeGacha();
     }
-
-protected:
-    eng::Node* createGachaLayer() override { return GameBonusLayer::create(); }
 };
 
 // The engine, the sheets and a clean store; 640 x 960 gives a 320 x 480 view, 640 x 854 the small
