@@ -127,7 +127,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(DataDirCase{"Xdg", "/x/data", "/home/p", "/x/data/brindlemarsh"},
                       DataDirCase{"NoXdg", nullptr, "/home/p", "/home/p/.local/share/brindlemarsh"},
                       DataDirCase{"EmptyXdg", "", "/home/p", "/home/p/.local/share/brindlemarsh"},
-                      // The base directory specification says to ignore a relative one.
+                      // The XDG base-directory rules say a relative one is ignored.
                       DataDirCase{"RelativeXdg", "rel/data", "/home/p", "/home/p/.local/share/brindlemarsh"}),
     [](const auto& info) { return std::string(info.param.name); });
 
