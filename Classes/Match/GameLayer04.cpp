@@ -1,0 +1,694 @@
+#include "Match/GameLayer04.h"
+
+#include <cstdio>
+#include <initializer_list>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "Input/InputLayer.h"
+#include "Match/GameScene.h"
+#include "Sprites/BackgroundSprite.h"
+#include "Sprites/EnemySprite.h"
+#include "Sprites/FlyType.h"
+#include "Sprites/PlayerSprite.h"
+#include "Sprites/PowerEffectSprite.h"
+#include "Utils/DataHelper.h"
+#include "Utils/GameViewHelper.h"
+#include "Utils/PrivateUserDefault.h"
+#include "Utils/RandomHelper.h"
+#include "Utils/SoundManager.h"
+#include "Utils/VisibleRect.h"
+#include "engine/actions/Actions.h"
+#include "engine/base/Log.h"
+#include "engine/director/Director.h"
+#include "engine/nodes/Layer.h"
+#include "engine/nodes/NodeCreate.h"
+#include "engine/nodes/Sprite.h"
+#include "engine/platform/System.h"
+#include "engine/resources/FileUtils.h"
+#include "engine/resources/SpriteFrameCache.h"
+#include "engine/resources/TextureCache.h"
+
+namespace {
+
+void playEffect(const char* file) { SoundManager::getInstance()->playSound(file, false, 1.f, 0.f, 1.f); }
+
+int draw(int range) { return static_cast<int>(eng::sys::lrand48() % range); }
+
+bool isNumber(const eng::Value& v) {
+    const auto t = v.getType();
+    return t == eng::Value::Type::INTEGER || t == eng::Value::Type::FLOAT || t == eng::Value::Type::DOUBLE;
+}
+
+// --- the score ramp, for the story opponent ----------------------------------------------
+
+struct Cards {
+    int count;
+    int code;
+};
+
+int fill(int* slots, int size, std::initializer_list<Cards> cards) {
+    int n = 0;
+    for (const Cards& c : cards)
+        for (int i = 0; i < c.count && n < size; ++i) slots[n++] = c.code;
+    return n;
+}
+
+void shuffle(int* slots, int n) {
+    for (int i = n - 1; i > 0; --i) std::swap(slots[i], slots[RandomHelper::getRandInt(0, i)]);
+}
+
+enum class Redraw { None, First, Second };
+
+int redrawLanding(Redraw table, int p) {
+    if (table == Redraw::First) {
+        switch (p) {
+            case 1: return draw(4);
+            case 2: return draw(5);
+            case 3: return 1 + draw(4);
+            case 4: return 2 + draw(3);
+            default: return draw(3);
+        }
+    }
+    switch (p) {
+        case 1:
+        case 2:
+        case 3: return draw(5);
+        case 4: return 1 + draw(4);
+        default: return draw(4);
+    }
+}
+
+struct Band {
+    int first;
+    int last;
+    std::initializer_list<Cards> flyTypes;
+    int threshold;
+    float demonSpeed;
+    std::initializer_list<Cards> demons;
+    int series;
+    Redraw redraw;
+};
+
+const Band kBands[] = {
+    {5, 24, {{5, 1}, {5, 6}}, 10, 1.0f, {{10, 13}}, 10, Redraw::First},
+    {25, 49, {{5, 11}, {5, 9}, {5, 10}}, 15, 0.9f, {{10, 13}}, 10, Redraw::First},
+    {50, 79, {{5, 2}, {5, 6}, {5, 9}, {5, 10}}, 20, 0.8f, {{10, 14}}, 10, Redraw::Second},
+    {80, 104, {{5, 3}, {5, 8}, {5, 12}}, 15, 0.7f, {{10, 14}}, 10, Redraw::Second},
+    {105, 134, {{5, 4}, {5, 5}}, 10, 0.6f, {{5, 14}, {5, 15}, {5, 16}, {5, 17}}, 20, Redraw::None},
+    {135,
+     174,
+     {{2, 2}, {2, 5}, {2, 6}, {2, 11}, {2, 9}, {2, 10}, {2, 3}, {2, 12}, {2, 8}, {2, 4}},
+     20,
+     0.6f,
+     {{5, 14}, {5, 15}, {5, 16}, {5, 17}},
+     20,
+     Redraw::None},
+};
+
+int demonQuarter() {
+    const int r = draw(100);
+    return r < 25 ? 14 : r < 50 ? 15 : r < 75 ? 16 : 17;
+}
+
+int drawInSeries(EndlessDecks& decks, EnemySprite& opponent, const Band& band) {
+    if (opponent.getDemonBallsHit() >= band.series) return FlyTypeNormal;
+    if (opponent.getIsInDemonMode()) {
+        const int shot = decks.nextDemon();
+        if (band.redraw != Redraw::None)
+            opponent.setCurrentBallPosition(redrawLanding(band.redraw, opponent.getCurrentBallPosition()));
+        return shot;
+    }
+    int shot = decks.nextFlyType();
+    if (decks.deckCursor == band.threshold) {
+        opponent.setIsInDemonMode(true, band.demonSpeed);
+        shot = decks.nextDemon();
+    }
+    return shot;
+}
+
+}  // namespace
+
+int drawRampShot(EndlessDecks& decks, EnemySprite& opponent, long long s) {
+    if (opponent.getIsInFakeMode() || s < 5) return FlyTypeNormal;
+    for (const Band& band : kBands) {
+        if (s < band.first || s > band.last) continue;
+        if (s == band.first) {
+            decks.deckCursor = decks.demonCursor = 0;
+            opponent.setIsInDemonMode(false, 1.f);
+            opponent.setMaxDemonBallsHit(band.series);
+            shuffle(decks.flyTypes.data(), fill(decks.flyTypes.data(), EndlessDecks::kFlyTypeSlots, band.flyTypes) - 1);
+            shuffle(decks.demons.data(), fill(decks.demons.data(), EndlessDecks::kDemonSlots, band.demons) - 1);
+        }
+        return drawInSeries(decks, opponent, band);
+    }
+    if (opponent.getIsInDemonMode()) return demonQuarter();
+    const int r = draw(100);
+    if (r >= 55) {
+        opponent.setIsInDemonMode(true, 0.6f);
+        opponent.setMaxDemonBallsHit(10);
+        return demonQuarter();
+    }
+    static constexpr int kTable[] = {2, 6, 11, 9, 10, 3, 12, 8, 4, 5};
+    return r < 10 ? 2 : kTable[(r - 10) / 5 + 1];
+}
+
+RampStage readRampStage(int stageNumber) {
+    char file[40];
+    std::snprintf(file, sizeof file, "maps/stage_%d.plist", stageNumber);
+    RampStage stage;
+    auto* files = eng::FileUtils::getInstance();
+    if (!files->isFileExist(file)) {
+        eng::log("GameLayer04: no stage file \"%s\", playing the defaults", file);
+        return stage;
+    }
+    const eng::ValueMap map = files->getValueMapFromFile(file);
+    std::string faults;
+    const auto hp = map.find("enemy_hp");
+    if (hp != map.end() && isNumber(hp->second) && static_cast<int>(hp->second.asFloat()) >= 1)
+        stage.enemyHp = hp->second.asFloat();
+    else
+        faults += " enemy_hp";
+    for (auto [key, list] : {std::pair{"move_list", &stage.moves}, std::pair{"speed_list", &stage.speeds}}) {
+        const auto it = map.find(key);
+        if (it != map.end() && it->second.getType() == eng::Value::Type::VECTOR)
+            *list = it->second.asValueVector();
+        else
+            faults += std::string(" ") + key;
+    }
+    if (!faults.empty()) eng::log("GameLayer04: \"%s\" has a bad or missing%s, using defaults there", file, faults.c_str());
+    return stage;
+}
+
+// --- set-up ------------------------------------------------------------------------------
+
+GameLayer04* GameLayer04::create() {
+    auto* layer = new (std::nothrow) GameLayer04();
+    return eng::detail::finishCreate(layer, layer && layer->init());
+}
+
+bool GameLayer04::init() {
+    if (!eng::Node::init()) return false;
+    setContentSize(eng::Director::getInstance()->getWinSize());
+    InputLayer::addTo(this, kTagInputLayer, this);
+    return true;
+}
+
+GameLayer04::~GameLayer04() {
+    realBalls.clear();
+    fakeBalls.clear();
+    std::vector<std::string> sheets = {"main_cut_in", "main_cut_in_2", "main_back",   "main_back_2", "main_back_3",
+                                       "main_back_4", "main_back_5",   "main_enemy",  "main_tutorial"};
+    for (int n = 2; n <= 12; ++n) sheets.push_back("main_enemy_" + std::to_string(n));
+    auto* frames = eng::SpriteFrameCache::getInstance();
+    for (const std::string& sheet : sheets) frames->removeSpriteFramesFromFile(sheet + ".plist");
+    auto* textures = eng::TextureCache::getInstance();
+    for (const std::string& sheet : sheets) textures->removeTextureForKey(sheet + ".png");
+}
+
+void GameLayer04::onEnter() {
+    eng::Node::onEnter();
+    // A layer moved to another parent enters again; its actors are made once.
+    if (built) return;
+    built = true;
+    initObjects();
+}
+
+void GameLayer04::onExit() { eng::Node::onExit(); }
+
+int GameLayer04::stageGroup(int stage) {
+    for (int group = 1; group < 10; ++group)
+        if (stage <= 5 * group) return group;
+    return 10;
+}
+
+void GameLayer04::initObjects() {
+    powerEffect = nullptr;
+    stageNumber = PrivateUserDefault::getSelectionMode() == 5 ? PrivateUserDefault::getCurrentEndlessStage()
+                                                               : PrivateUserDefault::getCurrentStage();
+    if (stageNumber < 1 || stageNumber > 50) {
+        eng::log("GameLayer04: stage %d out of range, playing stage 1", stageNumber);
+        stageNumber = 1;
+    }
+    enemyWalk = false;
+    touching = false;
+    returned = false;
+    started = false;
+    lost = false;
+    setIsGameOver(false);
+    fadeVolume = 1.f;
+
+    stage = readRampStage(stageNumber);
+    if (GameScene* scene = getGameScene()) {
+        scene->setEnemyHp(static_cast<int>(stage.enemyHp));
+        scene->setEnemyHpBase(static_cast<int>(stage.enemyHp));
+    }
+    initBackground(stageGroup(stageNumber));
+    decks.reset();
+}
+
+void GameLayer04::initBackground(int group) {
+    const eng::Vec2 centre = VisibleRect::center();
+    if (BackgroundSprite* background = BackgroundSprite::create(group)) {
+        const float width = background->getContentSize().width;
+        if (width > 0.f) background->setScale(VisibleRect::right().x / width);
+        background->setPosition({centre.x, VisibleRect::top().y - background->getBoundingBox().size.height / 2.f});
+        addChild(background, kTagBackground, kTagBackground);
+    }
+    auto addSprite = [this](const char* frame, int tag) -> eng::Sprite* {
+        eng::Sprite* sprite = eng::Sprite::createWithSpriteFrameName(frame);
+        if (!sprite) {
+            eng::log("GameLayer04: no frame \"%s\" for child %d", frame, tag);
+            return nullptr;
+        }
+        addChild(sprite, tag, tag);
+        return sprite;
+    };
+    if (eng::Sprite* table = addSprite("main_table.png", kTagTable)) {
+        const float banner = GameViewHelper::getAdHeight();
+        eng::Vec2 at = centre;
+        if (VisibleRect::top().y == 427.f)
+            at.y -= 1.5f * banner;
+        else
+            at.y = at.y - banner / 2.f + 20.f;
+        table->setPosition(at);
+    }
+    const eng::Rect tableBox = boxOf(kTagTable);
+    if (eng::Sprite* zone = addSprite("main_table_target_1.png", kTagZone1)) {
+        zone->setVisible(false);
+        zone->setScaleY(0.7f);
+        zone->setOpacity(0);
+        zone->setPosition({centre.x, static_cast<float>(tableBox.getMinY() + 0.1973 * tableBox.size.height +
+                                                        zone->getBoundingBox().size.height / 2.0)});
+    }
+    const float landingY = boxOf(kTagZone1).getMidY();
+
+    eng::Vec2 playerAt{centre.x, tableBox.getMinY() + tableBox.size.height * 303.f / 960.f};
+    if (PlayerSprite* p = PlayerSprite::create()) {
+        p->setScale(0.5f);
+        playerAt.y -= p->getBoundingBox().size.height * 0.25f;
+        p->setPosition(playerAt);
+        addChild(p, kTagPlayer, kTagPlayer);
+        if (eng::Sprite* shadow = addSprite("main_player_shadow.png", kTagPlayerShadow)) {
+            shadow->setScale(0.5f);
+            const eng::Rect box = p->getBoundingBox();
+            shadow->setPosition({box.getMidX(), box.getMinY()});
+        }
+    } else {
+        eng::log("GameLayer04: no player");
+    }
+
+    eng::Vec2 opponentAt{centre.x, tableBox.getMaxY()};
+    if (EnemySprite* enemy = EnemySprite::create(group, stageNumber - 5 * (group - 1))) {
+        enemy->setDelegate(this);
+        enemy->setScale(0.5f);
+        opponentAt.y += enemy->getBoundingBox().size.height / 6.f;
+        enemy->setPosition(opponentAt);
+        addChild(enemy, kTagOpponent, kTagOpponent);
+    } else {
+        eng::log("GameLayer04: no opponent for group %d", group);
+    }
+
+    for (int i = 0; i < kRealBallCount + kFakeBallCount; ++i) {
+        BallSprite* ball = BallSprite::create(opponentAt, landingY, playerAt);
+        if (!ball) {
+            eng::log("GameLayer04: ball %d could not be made", i);
+            continue;
+        }
+        const bool real = i < kRealBallCount;
+        if (real) {
+            ball->setDelegate(this);
+            ball->setID(i);
+        } else {
+            ball->setOpacity(128);
+        }
+        ball->setVisible(false);
+        addChild(ball, kZBall);
+        if (ball->getShadow()) addChild(ball->getShadow(), kZShadow);
+        (real ? realBalls : fakeBalls).pushBack(ball);
+    }
+}
+
+EnemySprite* GameLayer04::opponent() const { return getChildByTag<EnemySprite*>(kTagOpponent); }
+PlayerSprite* GameLayer04::player() const { return getChildByTag<PlayerSprite*>(kTagPlayer); }
+eng::Node* GameLayer04::table() const { return getChildByTag(kTagTable); }
+
+eng::Rect GameLayer04::boxOf(int tag) const {
+    const eng::Node* node = getChildByTag(tag);
+    return node ? node->getBoundingBox() : eng::Rect();
+}
+
+BallSprite* GameLayer04::poolBall(const BallSprite::FakeBalls& pool, int index) const {
+    if (index < 0 || static_cast<std::size_t>(index) >= pool.size()) {
+        eng::log("GameLayer04: no ball %d in its pool", index);
+        return nullptr;
+    }
+    return pool.at(static_cast<std::size_t>(index));
+}
+
+bool GameLayer04::powerUpActive() const { return powerEffect && powerEffect->getIsPowerUp(); }
+bool GameLayer04::powerDownActive() const { return powerEffect && !powerEffect->getIsPowerUp(); }
+
+InputLayer* GameLayer04::getInputLayer() const { return getChildByTag<InputLayer*>(kTagInputLayer); }
+
+GameScene* GameLayer04::getGameScene() const { return dynamic_cast<GameScene*>(getParent()); }
+
+// --- serve and shots ---------------------------------------------------------------------
+
+void GameLayer04::gameStart() {
+    float extraDelay = 0.f;
+    int choice = PrivateUserDefault::getIsUsingSuperPower();
+    if (choice != 0) {
+        // A stale choice with no item left to spend plays as no item.
+        const int count = choice == 1 ? PrivateUserDefault::getPowerDown() : PrivateUserDefault::getPowerUp();
+        if (count <= 0) {
+            eng::log("GameLayer04: item %d chosen with none left, playing without", choice);
+            choice = 0;
+        }
+        PrivateUserDefault::setIsUsingSuperPower(0);
+    }
+    if (choice != 0) {
+        extraDelay = 2.f;
+        playEffect("SE_ITEMef.mp3");
+        const bool up = choice != 1;
+        const eng::Node* anchor = up ? static_cast<eng::Node*>(player()) : static_cast<eng::Node*>(opponent());
+        if (PowerEffectSprite* effect = PowerEffectSprite::create(up)) {
+            if (anchor) effect->setPosition(anchor->getPosition());
+            addChild(effect, up ? kTagPowerUp : kTagPowerDown, up ? kTagPowerUp : kTagPowerDown);
+            powerEffect = effect;
+        }
+        if (up)
+            PrivateUserDefault::setPowerUp(PrivateUserDefault::getPowerUp() - 1);
+        else
+            PrivateUserDefault::setPowerDown(PrivateUserDefault::getPowerDown() - 1);
+    } else {
+        started = true;
+    }
+
+    if (const eng::Node* tableNode = table(); tableNode && opponent()) {
+        for (BallSprite* ball : realBalls) {
+            if (ball->isVisible() || ball->getIsFlying() || ball->getIsHit()) continue;
+            const eng::Rect box = tableNode->getBoundingBox();
+            ball->setPosition({box.getMidX(), box.getMaxY()});
+            ball->runAction(eng::Sequence::create(eng::DelayTime::create(extraDelay + 1.f), eng::CallFunc::create([this, ball] {
+                                                      started = true;
+                                                      ball->serve();
+                                                  })));
+            break;
+        }
+    }
+    scheduleUpdate();
+}
+
+void GameLayer04::ballAfterServe(int ballId) {
+    EnemySprite* enemy = opponent();
+    if (!enemy) return;
+    if (const BallSprite* current = poolBall(realBalls, enemy->getCurrentBallIndex())) hitPoint = current->getPosition();
+    enemy->setCurrentBallIndex(ballId);
+    enemy->serve();
+}
+
+void GameLayer04::ballAfterFly(const eng::Vec2& /*landing*/) {}
+
+void GameLayer04::moveLineAfterFly(float /*duration*/, float /*startY*/, float /*endY*/) { returned = false; }
+
+void GameLayer04::enemyAfterHit() {
+    if (getIsGameOver()) return;
+    runAction(eng::Sequence::create(eng::DelayTime::create(0.4f), eng::CallFunc::create([this] {
+                                        if (const EnemySprite* enemy = opponent()) {
+                                            enemyWalkTarget = {VisibleRect::center().x, enemy->getPositionY()};
+                                            enemyWalkStart = enemy->getPosition();
+                                            enemyWalk = true;
+                                        }
+                                    })));
+    EnemySprite* enemy = opponent();
+    if (!enemy) return;
+
+    const GameScene* scene = getGameScene();
+    const long long s = scene ? scene->getScore() : 0;
+    const int shot = enemy->getIsInFakeMode() ? static_cast<int>(FlyTypeNormal) : drawRampShot(decks, *enemy, s);
+    if (shot == FlyTypeFake && !enemy->getIsInFakeMode()) enemy->setIsInFakeMode(true);
+    speedField = 1.3f;
+
+    const int realIndex = enemy->getCurrentBallIndex();
+    int index = realIndex;
+    BallSprite* ball = nullptr;
+    bool decoy = false;
+    if (!enemy->getIsInFakeMode()) {
+        ball = poolBall(realBalls, realIndex);
+    } else if (enemy->getRealBallOrder() == enemy->getFakeBallsHit()) {
+        ball = poolBall(realBalls, realIndex);
+        eng::log("Real ball : %d", realIndex);
+    } else {
+        index = enemy->getcurrentFakeBallIndex();
+        if (index == 0)
+            if (BallSprite* real = poolBall(realBalls, realIndex)) real->reset();
+        ball = poolBall(fakeBalls, index);
+        decoy = true;
+    }
+    if (!ball) return;
+    ball->setIsInFakeMode(enemy->getIsInFakeMode());
+    ball->setSpeedFactor(powerDownActive() ? speedField * 1.3f : speedField);
+    if (enemy->getIsInDemonMode())
+        ball->demon();
+    else
+        ball->normal();
+    ball->setVisible(true);
+    ball->setIsHit(false);
+    ball->setCurrentPositionIndex(enemy->getCurrentBallPosition());
+    ball->setPosition(enemy->getPosition());
+    eng::log("Position the last ball: %.2f, %.2f", static_cast<double>(hitPoint.x), static_cast<double>(hitPoint.y));
+    eng::log("Position the enemy: %.2f, %.2f", static_cast<double>(enemy->getPositionX()),
+             static_cast<double>(enemy->getPositionY()));
+    startFlight(ball, shot, enemy);
+    enemy->setIsFast(ball->getIsFast());
+    enemy->setCurrentBallPosition(ball->getCurrentPositionIndex());
+    if (ball->getIsInFakeMode())
+        eng::log("Fake ball %d fly", index);
+    else
+        eng::log("Ball %d fly", index);
+    // A decoy brings no return, so nothing would strike again: the series goes on by itself.
+    if (decoy) scheduleFakeSeriesStep(kFakeSeriesWait);
+}
+
+void GameLayer04::scheduleFakeSeriesStep(float delay) {
+    runAction(eng::Sequence::create(eng::DelayTime::create(delay), eng::CallFunc::create([this] {
+                                        if (getIsGameOver()) return;
+                                        // The opponent's walk back ends its step of the series (it
+                                        // counts the decoy); the next shot waits for that.
+                                        if (enemyWalk) {
+                                            scheduleFakeSeriesStep(0.1f);
+                                            return;
+                                        }
+                                        enemyAfterHit();
+                                    })));
+}
+
+void GameLayer04::startFlight(BallSprite* ball, int shot, EnemySprite* enemy) {
+    const eng::Vec2 opponentAt = enemy->getPosition();
+    if (shot >= FlyTypeDemon && shot <= FlyTypeDemonSlider)
+        ball->setIsInDemonMode(true);
+    else
+        ball->setCurrentPositionIndex(-1);
+    switch (shot) {
+        case FlyTypeFast: ball->flyFast(1.f); break;
+        case FlyTypeZigZag: ball->flyZigZagForEndless(); break;
+        case FlyTypePause: {
+            const PlayerSprite* p = player();
+            ball->flyPauseForEndless(p ? p->getPosition() : ball->getPlayerPosition());
+            break;
+        }
+        case FlyTypeNumber7: ball->flyNumber7(opponentAt); break;
+        case FlyTypeSeperate: ball->flySeperate(fakeBalls, (eng::sys::lrand48() & 1) ? 3 : 2); break;
+        case FlyTypeCurve: ball->flyCurveForEndless(); break;
+        case FlyTypeSlider: ball->flySliderForEndless(); break;
+        case FlyTypeSpin: ball->flySpinForEndless(); break;
+        case FlyTypeN: ball->flyNForEndless(opponentAt); break;
+        case FlyTypeDemonFast: ball->flyFast(9.f / 7.f); break;
+        case FlyTypeDemonBlink: ball->flyBlinkForEndless(); break;
+        case FlyTypeDemonCurve: ball->flyCurveForEndless(); break;
+        case FlyTypeDemonSlider: ball->flySliderForEndless(); break;
+        default: ball->flyForEndless(); break;
+    }
+}
+
+// --- end ---------------------------------------------------------------------------------
+
+void GameLayer04::miss(BallSprite* ball, PlayerSprite* p, EnemySprite* enemy) {
+    setIsGameOver(true);
+    lost = true;
+    if (GameScene* scene = getGameScene()) scene->setMatchDecided();
+    p->stopAllActions();
+    enemy->stopAllActions();
+    p->lose();
+    enemy->win();
+    playEffect("SE_Fall.mp3");
+    runAction(eng::Sequence::create(eng::DelayTime::create(1.f),
+                                    eng::CallFunc::create([] { playEffect("SE_Lose3.mp3"); })));
+    runAction(eng::Sequence::create(eng::DelayTime::create(2.f), eng::CallFunc::create([this, ball] {
+                                        ball->reset();
+                                        gameEnd(false);
+                                    })));
+}
+
+void GameLayer04::gameEnd(bool won) {
+    if (GameScene* scene = getGameScene()) scene->gameEnd(won);
+}
+
+// --- per-frame step ----------------------------------------------------------------------
+
+void GameLayer04::returnBall(BallSprite* ball, PlayerSprite* p, EnemySprite* enemy) {
+    if (GameScene* scene = getGameScene()) scene->addScore(powerUpActive() ? 2 : 1);
+    eng::log("Player hit ball %d", p->getCurrentBallIndex());
+    p->hit(p->getPositionX() > ball->getPositionX());
+    ball->stopAllActions();
+    ball->setIsStop(true);
+    ball->setIsHit(true);
+    if (!enemy) return;
+    returned = true;
+    const eng::Rect tableBox = boxOf(kTagTable);
+    const auto span = static_cast<float>(0.22 * tableBox.size.width);
+    const eng::Vec2 target{RandomHelper::getRandomFloat(tableBox.getMidX() - span, tableBox.getMidX() + span),
+                           enemy->getBoundingBox().getMidY()};
+    ball->flyBack(target, false);
+    enemyWalkTarget = target;
+    enemyWalkStart = enemy->getPosition();
+    enemyWalk = true;
+}
+
+void GameLayer04::stepWalk(EnemySprite* enemy, float dt) {
+    const bool right = enemyWalkTarget.x > enemyWalkStart.x;
+    enemy->move();
+    enemy->setPositionX(enemy->getPositionX() + (right ? kWalkSpeed : -kWalkSpeed) * dt);
+    const float x = enemy->getPositionX();
+    if (right ? x > enemyWalkTarget.x : x < enemyWalkTarget.x) {
+        enemy->normal();
+        enemyWalk = false;
+    }
+}
+
+void GameLayer04::update(float dt) {
+    DataHelper* data = DataHelper::getInstance();
+    data->setTotalTimer(data->getTotalTimer() + dt);
+    EnemySprite* enemy = opponent();
+    PlayerSprite* p = player();
+    const eng::Node* tableNode = table();
+    if (!enemy || !p || !tableNode) return;
+
+    if (powerDownActive()) powerEffect->setPosition(enemy->getPosition());
+
+    const eng::Rect tableBox = tableNode->getBoundingBox();
+    const auto h = static_cast<double>(tableBox.size.height);
+    if (!getIsGameOver()) {
+        const eng::Rect zone1 = boxOf(kTagZone1);
+        const double missLine = tableBox.getMinY() + 0.147 * h;
+        for (std::size_t i = 0; i < realBalls.size(); ++i) {
+            BallSprite* ball = realBalls.at(i);
+            if (!ball->isVisible()) continue;
+            if (lost) break;
+            const eng::Rect box = ball->getBoundingBox();
+            if (static_cast<double>(box.getMaxY()) < missLine) {
+                miss(ball, p, enemy);
+                break;
+            }
+            const eng::Rect playerBox = p->getBoundingBox();
+            if (!returned && !getIsGameOver() && playerBox.intersectsRect(box) && box.getMaxY() <= zone1.getMaxY() &&
+                playerBox.getMinX() <= ball->getPositionX() && ball->getPositionX() <= playerBox.getMaxX()) {
+                returnBall(ball, p, enemy);
+                break;
+            }
+            if (ball->getIsHit() && !getIsGameOver() && box.getMinY() >= tableBox.getMaxY() && !enemy->getIsHitting()) {
+                enemy->setCurrentBallIndex(static_cast<int>(i));
+                hitPoint = ball->getPosition();
+                enemy->hit(true);
+            }
+        }
+    } else if (fadeVolume >= 0.f) {
+        fadeVolume -= dt;
+        SoundManager::getInstance()->setBackgroundMusicVolume(fadeVolume);
+    }
+
+    const eng::Vec2 enemyAt = enemy->getPosition();
+    const float outY = VisibleRect::bottom().y + GameViewHelper::getAdHeight();
+    for (BallSprite* fake : fakeBalls)
+        if (fake->getPosition() != enemyAt && fake->getBoundingBox().getMaxY() < outY) fake->reset();
+
+    if (eng::Node* shadow = getChildByTag(kTagPlayerShadow)) shadow->setPositionX(p->getPositionX());
+
+    if (enemyWalk && !getIsGameOver()) stepWalk(enemy, dt);
+
+    const auto shadowLine = static_cast<float>(tableBox.getMinY() + 0.1827 * h);
+    const float farY = tableBox.getMaxY() - tableBox.size.height * 330.f / 960.f;
+    const float nearY = tableBox.getMinY() + tableBox.size.height * 303.f / 960.f;
+    for (BallSprite* ball : realBalls) {
+        if (ball->getPosition() == enemy->getPosition()) continue;
+        if (eng::Sprite* shadow = ball->getShadow()) {
+            shadow->setVisible(ball->isVisible());
+            const float y = shadow->getBoundingBox().getMinY() > shadowLine ? 20.f : 60.f;
+            shadow->setPosition({ball->getPositionX(), ball->getPositionY() - y});
+        }
+        ball->update(farY, nearY);
+    }
+}
+
+// --- touch control -----------------------------------------------------------------------
+
+void GameLayer04::changeTouchStatus(InputLayer::TouchStatus /*status*/) {}
+
+void GameLayer04::changeTouchMoved(const eng::Vec2& /*delta*/) {}
+
+void GameLayer04::touchBegan(const eng::Vec2& point) {
+    if (getIsGameOver() || !started || touching) return;
+    PlayerSprite* p = player();
+    if (!p) return;
+    touching = true;
+    lastTouch = point;
+    p->moveLeft();
+}
+
+void GameLayer04::touchMoved(const eng::Vec2& point) {
+    if (getIsGameOver() || lost || !started || !touching) return;
+    PlayerSprite* p = player();
+    if (!p) return;
+    if (p->getCurrentDirection() == 0) p->moveLeft();
+    const float dx = point.x - lastTouch.x;
+    const eng::Rect box = p->getBoundingBox();
+    const float half = box.size.width / 2.f - box.size.height * 0.1875f;
+    const float x = p->getPositionX() + dx;
+    const float right = VisibleRect::right().x;
+    if (x + half > right)
+        p->setPositionX(right - half);
+    else if (x - half < 0.f)
+        p->setPositionX(half);
+    else
+        p->setPositionX(x);
+    if (powerEffect) powerEffect->setPosition(p->getPosition());
+    lastTouch = point;
+}
+
+void GameLayer04::touchEnded(const eng::Vec2& /*point*/) {
+    touching = false;
+    if (getIsGameOver() || lost || !started) return;
+    if (PlayerSprite* p = player(); p && p->getCurrentDirection() != 4) p->stay();
+}
+
+// --- debug helpers -----------------------------------------------------------------------
+
+void GameLayer04::nodeRemoveFromParentAndCleanup(eng::Node* node) {
+    if (node) node->removeFromParentAndCleanup(true);
+}
+
+eng::LayerColor* GameLayer04::showDebugView(const eng::Rect& rect, const eng::Color4B& colour, int tag) {
+    return showDebugView(rect, colour.r, colour.g, colour.b, colour.a, tag);
+}
+
+eng::LayerColor* GameLayer04::showDebugView(const eng::Rect& rect, std::uint8_t r, std::uint8_t g, std::uint8_t b,
+                                            std::uint8_t a, int tag) {
+    removeChildByTag(tag, true);
+    eng::LayerColor* view = eng::LayerColor::create({r, g, b, a}, rect.size.width, rect.size.height);
+    if (!view) return nullptr;
+    view->setPosition(rect.origin);
+    addChild(view, tag, tag);
+    return view;
+}

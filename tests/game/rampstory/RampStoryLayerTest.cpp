@@ -1,0 +1,469 @@
+// The story layer under the endless ramp, hosted in a match scene: set-up from the stage file,
+// the item at the start, the serve, the drag, returns and the miss, and the shot drawn from the
+// ramp by the scene's score. Random draws are seeded; touches go through the real dispatch.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "Input/InputLayer.h"
+#include "Match/GameLayer04.h"
+#include "Match/GameScene.h"
+#include "Sprites/BallSprite.h"
+#include "Sprites/EnemySprite.h"
+#include "Sprites/FlyType.h"
+#include "Sprites/PlayerSprite.h"
+#include "Sprites/PowerEffectSprite.h"
+#include "Utils/DataHelper.h"
+#include "Utils/PrivateUserDefault.h"
+#include "Utils/VisibleRect.h"
+#include "engine/base/Log.h"
+#include "engine/base/Value.h"
+#include "engine/director/Director.h"
+#include "engine/platform/System.h"
+#include "engine/resources/FileUtils.h"
+#include "engine/resources/SpriteFrameCache.h"
+#include "harness/EngineHarness.h"
+
+namespace {
+
+// A bare match scene that records the scores it is given and how the match ends.
+class HostScene : public GameScene {
+public:
+    static HostScene* create() { return eng::createAutoreleased<HostScene>(); }
+    void gameEnd(bool /*flag*/) override { ++ends; }
+    void setMatchDecided() override { decided = true; }
+    void addScore(long long n) override { scores.push_back(n); }
+    int ends = 0;
+    bool decided = false;
+    std::vector<long long> scores;
+};
+
+void loadSheets(int stage) {
+    auto* cache = eng::SpriteFrameCache::getInstance();
+    for (const char* sheet : {"main_gameimage1.plist", "main_gameimage2.plist", "main_back.plist", "main_back_2.plist",
+                              "main_back_3.plist", "main_back_4.plist", "main_back_5.plist"})
+        cache->addSpriteFramesWithFile(sheet);
+    cache->addSpriteFramesWithFile("enemy/enemy_" + std::to_string(stage) + ".plist");
+}
+
+class RampStoryTest : public ::testing::Test {
+protected:
+    void host(int stage = 1) {
+        PrivateUserDefault::setCurrentStage(stage);
+        loadSheets(stage);
+        eng::sys::srand48(7);
+        scene = HostScene::create();
+        layer = GameLayer04::create();
+        ASSERT_NE(layer, nullptr);
+        scene->addChild(layer, 1, 1);
+        harness.director()->runWithScene(scene);
+        harness.step();
+        player = layer->getChildByTag<PlayerSprite*>(GameLayer04::kTagPlayer);
+        opponent = layer->getChildByTag<EnemySprite*>(GameLayer04::kTagOpponent);
+        ASSERT_NE(player, nullptr);
+        ASSERT_NE(opponent, nullptr);
+        ASSERT_EQ(layer->getRealBalls().size(), 15u);
+        ASSERT_EQ(layer->getFakeBalls().size(), 6u);
+    }
+
+    // The tap that starts play without an item, then the first serve reach its flight.
+    void startRally() {
+        PrivateUserDefault::setIsUsingSuperPower(0);
+        harness.tap({10.f, 10.f});
+        harness.advance(1.6f);
+        ASSERT_TRUE(ball(0)->getIsFlying());
+    }
+
+    BallSprite* ball(int i) const { return layer->getRealBalls().at(static_cast<std::size_t>(i)); }
+    eng::Rect box(int tag) const { return layer->getChildByTag(tag)->getBoundingBox(); }
+
+    // Holds ball 0 still at `at` with the player under it.
+    void holdBall(const eng::Vec2& at) {
+        ball(0)->stopAllActions();
+        ball(0)->setVisible(true);
+        ball(0)->setScale(0.4f);
+        ball(0)->setPosition(at);
+        player->setPositionX(at.x);
+    }
+
+    // A point where a held ball overlaps the player with its top at or below target zone 1's top.
+    eng::Vec2 reachPoint() const {
+        const float half = ball(0)->getContentSize().height * 0.4f / 2.f;
+        const eng::Rect p = player->getBoundingBox();
+        return {p.getMidX(), std::min(box(GameLayer04::kTagZone1).getMaxY(), p.getMaxY()) - half - 1.f};
+    }
+
+    eng::test::EngineHarness harness;
+    HostScene* scene = nullptr;
+    GameLayer04* layer = nullptr;
+    PlayerSprite* player = nullptr;
+    EnemySprite* opponent = nullptr;
+};
+
+// --- set-up ------------------------------------------------------------------------------
+
+struct StageCase {
+    const char* name;
+    int selectionMode;
+    int storyStage;
+    int endlessStage;
+    int stage;
+    int group;
+    int level;
+};
+void PrintTo(const StageCase& c, std::ostream* os) { *os << c.name; }
+
+class RampSetUpTest : public RampStoryTest, public ::testing::WithParamInterface<StageCase> {};
+
+TEST_P(RampSetUpTest, PlaysTheMapsStageFileOfTheChosenStage) {
+    const StageCase& c = GetParam();
+    PrivateUserDefault::setSelectionMode(c.selectionMode);
+    PrivateUserDefault::setCurrentEndlessStage(c.endlessStage);
+    loadSheets(c.stage);
+    host(c.storyStage);
+    EXPECT_EQ(layer->getStageNumber(), c.stage);
+    EXPECT_EQ(opponent->getType(), c.group);
+    EXPECT_EQ(opponent->getLevel(), c.level);
+    const eng::ValueMap file =
+        eng::FileUtils::getInstance()->getValueMapFromFile("maps/stage_" + std::to_string(c.stage) + ".plist");
+    const int hp = static_cast<int>(file.at("enemy_hp").asFloat());
+    EXPECT_EQ(scene->getEnemyHp(), hp);
+    EXPECT_EQ(scene->getEnemyHpBase(), hp);
+    EXPECT_EQ(layer->getStage().moves.size(), file.at("move_list").asValueVector().size());
+}
+
+INSTANTIATE_TEST_SUITE_P(Stages, RampSetUpTest,
+                         ::testing::Values(StageCase{"StoryStage1", 4, 1, 9, 1, 1, 1},
+                                           StageCase{"StoryStage46IsGroup10", 0, 46, 9, 46, 10, 1},
+                                           StageCase{"EndlessModePlaysEndlessStage", 5, 1, 12, 12, 3, 2}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(RampStoryTest, BuildsTheTableAndPoolsWithEveryDeckCardPlain) {
+    host();
+    for (int tag : {1, 2, 4, 5, 12, 13, 18}) EXPECT_NE(layer->getChildByTag(tag), nullptr) << tag;
+    EXPECT_EQ(scene->getInputLayer(), layer->getInputLayer());
+    EXPECT_FALSE(layer->getChildByTag(GameLayer04::kTagZone1)->isVisible());
+    for (const BallSprite* b : layer->getRealBalls()) EXPECT_FALSE(b->isVisible());
+    for (const BallSprite* b : layer->getFakeBalls()) EXPECT_EQ(b->getOpacity(), 128);
+    EXPECT_FLOAT_EQ(ball(0)->getLandingPoint(0).y, box(GameLayer04::kTagZone1).getMidY());
+    for (int card : layer->getDecks().flyTypes) EXPECT_EQ(card, 1);
+    for (int card : layer->getDecks().demons) EXPECT_EQ(card, 1);
+}
+
+struct FileCase {
+    const char* name;
+    eng::ValueMap map;
+    float hp;
+    std::size_t moves;
+};
+void PrintTo(const FileCase& c, std::ostream* os) { *os << c.name; }
+
+class RampStageFileTest : public ::testing::TestWithParam<FileCase> {
+protected:
+    eng::test::EngineHarness harness;
+};
+
+TEST_P(RampStageFileTest, FillsWhatTheFileLacks) {
+    const FileCase& c = GetParam();
+    const std::string dir = harness.writableDir() + "stages/";
+    std::filesystem::create_directories(dir + "maps");
+    ASSERT_TRUE(eng::FileUtils::getInstance()->writeValueMapToFile(c.map, dir + "maps/stage_77.plist"));
+    eng::FileUtils::getInstance()->addSearchPath(dir, true);
+    const RampStage stage = readRampStage(77);
+    EXPECT_EQ(stage.enemyHp, c.hp);
+    EXPECT_EQ(stage.moves.size(), c.moves);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, RampStageFileTest,
+    ::testing::Values(FileCase{"Complete",
+                               {{"enemy_hp", eng::Value(9)},
+                                {"move_list", eng::Value(eng::ValueVector{eng::Value("FlyTypeFast")})},
+                                {"speed_list", eng::Value(eng::ValueVector{eng::Value(0.5)})}},
+                               9.f, 1},
+                      FileCase{"NoHitPoints", {{"move_list", eng::Value(eng::ValueVector{})}}, 1.f, 0},
+                      FileCase{"ZeroHitPointsAndWrongTypes",
+                               {{"enemy_hp", eng::Value(0)}, {"move_list", eng::Value("x")}, {"speed_list", eng::Value(3)}},
+                               1.f, 0}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(RampStageFile, MissingFileGivesOneHitPoint) {
+    eng::test::EngineHarness harness;
+    EXPECT_EQ(readRampStage(99).enemyHp, 1.f);
+    EXPECT_TRUE(harness.logs().contains("maps/stage_99.plist"));
+}
+
+// --- the item at the start ---------------------------------------------------------------
+
+struct ItemCase {
+    const char* name;
+    int choice;
+    int downCount;
+    int upCount;
+    int effectTag;  // 0: none
+    int downAfter;
+    int upAfter;
+    float serveAfter;
+};
+void PrintTo(const ItemCase& c, std::ostream* os) { *os << c.name; }
+
+class RampItemTest : public RampStoryTest, public ::testing::WithParamInterface<ItemCase> {};
+
+TEST_P(RampItemTest, SpendsTheChosenItemAndDelaysTheServe) {
+    const ItemCase& c = GetParam();
+    host();
+    PrivateUserDefault::setIsUsingSuperPower(c.choice);
+    PrivateUserDefault::setPowerDown(c.downCount);
+    PrivateUserDefault::setPowerUp(c.upCount);
+    harness.tap({10.f, 10.f});
+    harness.step();
+    EXPECT_EQ(PrivateUserDefault::getIsUsingSuperPower(), 0);
+    EXPECT_EQ(PrivateUserDefault::getPowerDown(), c.downAfter);
+    EXPECT_EQ(PrivateUserDefault::getPowerUp(), c.upAfter);
+    EXPECT_EQ(layer->getPowerEffect() != nullptr, c.effectTag != 0);
+    if (c.effectTag) {
+        EXPECT_EQ(layer->getChildByTag(c.effectTag), layer->getPowerEffect());
+    }
+    EXPECT_EQ(layer->getIsStarted(), c.effectTag == 0);
+
+    // Touches move the player only once play has begun.
+    const float x0 = player->getPositionX();
+    harness.touchDown(1, {160.f, 100.f});
+    harness.touchMove(1, {170.f, 100.f});
+    harness.touchUp(1, {170.f, 100.f});
+    EXPECT_EQ(player->getPositionX() != x0, c.effectTag == 0);
+
+    harness.advance(c.serveAfter - 0.2f);
+    EXPECT_FALSE(ball(0)->getIsFlying());
+    harness.advance(0.6f);
+    EXPECT_TRUE(ball(0)->isVisible());
+    EXPECT_TRUE(layer->getIsStarted());
+}
+
+INSTANTIATE_TEST_SUITE_P(Items, RampItemTest,
+                         ::testing::Values(ItemCase{"NoItem", 0, 2, 2, 0, 2, 2, 1.f},
+                                           ItemCase{"PowerDownSitsOnTheOpponent", 1, 2, 2, 3, 1, 2, 3.f},
+                                           ItemCase{"PowerUpSitsOnThePlayer", 2, 2, 2, 15, 2, 1, 3.f},
+                                           ItemCase{"StaleChoiceWithNoneLeftPlaysWithout", 2, 0, 0, 0, 0, 0, 1.f}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// --- rally -------------------------------------------------------------------------------
+
+struct ReturnCase {
+    const char* name;
+    int item;  // 0 none, 2 power-up
+    long long points;
+};
+void PrintTo(const ReturnCase& c, std::ostream* os) { *os << c.name; }
+
+class RampReturnTest : public RampStoryTest, public ::testing::WithParamInterface<ReturnCase> {};
+
+TEST_P(RampReturnTest, AReachableBallIsReturnedOnceForItsPoints) {
+    const ReturnCase& c = GetParam();
+    host();
+    PrivateUserDefault::setPowerUp(1);
+    PrivateUserDefault::setIsUsingSuperPower(c.item);
+    harness.tap({10.f, 10.f});
+    harness.advance(c.item ? 3.6f : 1.6f);
+    ASSERT_TRUE(ball(0)->getIsFlying());
+    holdBall(reachPoint());
+    harness.step();
+    EXPECT_EQ(scene->scores, std::vector<long long>{c.points});
+    EXPECT_TRUE(ball(0)->getIsHit());
+    EXPECT_TRUE(layer->getIsReturned());
+    EXPECT_TRUE(layer->getIsEnemyWalking());
+    const eng::Rect table = box(GameLayer04::kTagTable);
+    EXPECT_LE(std::abs(layer->getEnemyWalkTarget().x - table.getMidX()), 0.22f * table.size.width + 0.01f);
+    harness.step(3);
+    EXPECT_EQ(scene->scores.size(), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Returns, RampReturnTest,
+                         ::testing::Values(ReturnCase{"Plain", 0, 1}, ReturnCase{"WithPowerUp", 2, 2}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(RampStoryTest, ABallAboveTheReachLineIsNotReturnedButCanStillBeMissed) {
+    host();
+    startRally();
+    const float half = ball(0)->getContentSize().height * 0.4f / 2.f;
+    holdBall({player->getPositionX(), box(GameLayer04::kTagZone1).getMaxY() - half + 2.f});
+    ASSERT_TRUE(player->getBoundingBox().intersectsRect(ball(0)->getBoundingBox()));
+    harness.step();
+    EXPECT_TRUE(scene->scores.empty());
+
+    const eng::Rect table = box(GameLayer04::kTagTable);
+    ball(0)->setPosition({player->getPositionX() + 200.f, table.getMinY() + 0.1f * table.size.height - half - 1.f});
+    harness.step();
+    EXPECT_TRUE(layer->getIsGameOver());
+    EXPECT_TRUE(layer->getIsLost());
+    EXPECT_TRUE(scene->decided);
+    harness.advance(1.9f);
+    EXPECT_EQ(scene->ends, 0);
+    harness.advance(0.2f);
+    EXPECT_EQ(scene->ends, 1);
+    EXPECT_FALSE(ball(0)->isVisible());
+
+    // The play timer keeps counting and the music fades after the end.
+    const float timer = DataHelper::getInstance()->getTotalTimer();
+    harness.advance(1.f);
+    EXPECT_GT(DataHelper::getInstance()->getTotalTimer(), timer + 0.9f);
+    EXPECT_LT(layer->getFadeVolume(), 0.f);
+    EXPECT_EQ(scene->ends, 1);
+}
+
+struct DragCase {
+    const char* name;
+    float dx;
+    bool right;
+};
+void PrintTo(const DragCase& c, std::ostream* os) { *os << c.name; }
+
+class RampDragTest : public RampStoryTest, public ::testing::WithParamInterface<DragCase> {};
+
+TEST_P(RampDragTest, ADragPastAnEdgeStopsThePlayerHalfItsReachFromIt) {
+    const DragCase& c = GetParam();
+    host();
+    startRally();
+    const eng::Rect b = player->getBoundingBox();
+    const float half = b.size.width / 2.f - b.size.height * 0.1875f;
+    harness.touchDown(1, {160.f, 100.f});
+    harness.touchMove(1, {160.f + c.dx, 100.f});
+    EXPECT_NEAR(player->getPositionX(), c.right ? VisibleRect::right().x - half : half, 0.01f);
+    harness.step();
+    EXPECT_NEAR(layer->getChildByTag(GameLayer04::kTagPlayerShadow)->getPositionX(), player->getPositionX(), 0.01f);
+}
+
+INSTANTIATE_TEST_SUITE_P(Edges, RampDragTest,
+                         ::testing::Values(DragCase{"Right", 400.f, true}, DragCase{"Left", -400.f, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(RampStoryTest, ReleasingDuringTheSmashPoseKeepsIt) {
+    host();
+    startRally();
+    harness.touchDown(1, {160.f, 100.f});
+    player->setCurrentDirection(4);
+    harness.touchUp(1, {160.f, 100.f});
+    EXPECT_EQ(player->getCurrentDirection(), 4);
+    EXPECT_FALSE(layer->getIsTouching());
+}
+
+// --- shot choice -------------------------------------------------------------------------
+
+TEST_F(RampStoryTest, UnderAStoryScoreEveryShotIsThePlainOneWithItsOwnLanding) {
+    host();
+    startRally();
+    for (int k = 0; k < 6; ++k) {
+        harness.logs().clear();
+        layer->enemyAfterHit();
+        const BallSprite* b = ball(opponent->getCurrentBallIndex());
+        EXPECT_TRUE(b->getIsFlying());
+        EXPECT_GE(b->getCurrentPositionIndex(), 0);
+        EXPECT_FLOAT_EQ(b->getSpeedFactor(), 1.3f);
+        EXPECT_TRUE(harness.logs().contains("Ball " + std::to_string(opponent->getCurrentBallIndex()) + " fly"));
+        harness.advance(0.5f);
+    }
+    EXPECT_FALSE(opponent->getIsInDemonMode());
+    EXPECT_FALSE(opponent->getIsInFakeMode());
+    EXPECT_EQ(layer->getDecks().deckCursor, 0);
+}
+
+TEST_F(RampStoryTest, ThePowerDownEffectSlowsTheBall) {
+    host();
+    PrivateUserDefault::setPowerDown(1);
+    PrivateUserDefault::setIsUsingSuperPower(1);
+    harness.tap({10.f, 10.f});
+    harness.advance(3.6f);
+    ASSERT_TRUE(ball(0)->getIsFlying());
+    EXPECT_FLOAT_EQ(ball(0)->getSpeedFactor(), 1.3f * 1.3f);
+}
+
+TEST_F(RampStoryTest, TheShotAtFiveStartsTheFirstBand) {
+    host();
+    startRally();
+    scene->setScore(5);
+    layer->enemyAfterHit();
+    EXPECT_EQ(layer->getDecks().deckCursor, 1);
+    EXPECT_EQ(opponent->getMaxDemonBallsHit(), 10);
+    int plain = 0, split = 0;
+    for (int i = 0; i < 10; ++i) (layer->getDecks().flyTypes[i] == FlyTypeNormal ? plain : split) += 1;
+    EXPECT_EQ(plain, 5);
+    EXPECT_EQ(split, 5);
+}
+
+TEST_F(RampStoryTest, NoShotAfterTheMatchIsOver) {
+    host();
+    startRally();
+    layer->setIsGameOver(true);
+    harness.logs().clear();
+    layer->enemyAfterHit();
+    EXPECT_FALSE(harness.logs().contains(" fly"));
+}
+
+// A fake series whose real ball is not first has no stroke to go on from: its decoys follow one
+// another by themselves until the real ball flies again, in the series or after it.
+TEST_F(RampStoryTest, AFakeSeriesGoesOnUntilTheRealBallFliesAgain) {
+    host();
+    startRally();
+    const int real = opponent->getCurrentBallIndex();
+    opponent->setIsInFakeMode(true);
+    opponent->setRealBallOrder(2);
+    harness.logs().clear();
+    layer->enemyAfterHit();
+    EXPECT_TRUE(harness.logs().contains("Fake ball 0 fly"));
+    EXPECT_FALSE(ball(real)->getIsFlying()) << "the decoy at index 0 resets the real ball";
+    for (int i = 0; i < 600 && !ball(real)->getIsFlying(); ++i) harness.step();
+    EXPECT_TRUE(ball(real)->getIsFlying());
+    EXPECT_TRUE(harness.logs().contains("Fake ball 3 fly"));
+    EXPECT_TRUE(harness.logs().contains("Real ball : " + std::to_string(real)) ||
+                harness.logs().contains("Ball " + std::to_string(real) + " fly"));
+}
+
+// --- the ramp on its own -----------------------------------------------------------------
+
+class RampDrawTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        eng::SpriteFrameCache::getInstance()->addSpriteFramesWithFile("main_gameimage1.plist");
+        eng::SpriteFrameCache::getInstance()->addSpriteFramesWithFile("enemy/enemy_1.plist");
+        opponent = eng::RefPtr<EnemySprite>(EnemySprite::create(1, 1));
+        ASSERT_NE(opponent.get(), nullptr);
+        eng::sys::srand48(3);
+    }
+    eng::test::EngineHarness harness;
+    eng::RefPtr<EnemySprite> opponent;
+    EndlessDecks decks;
+};
+
+TEST_F(RampDrawTest, ADrawPastTheEndOfADeckIsThePlainShot) {
+    opponent->setIsInDemonMode(true, 1.f);
+    opponent->setMaxDemonBallsHit(30);
+    decks.demons.fill(FlyTypeDemon);
+    decks.demonCursor = EndlessDecks::kDemonSlots;
+    EXPECT_EQ(drawRampShot(decks, *opponent, 120), FlyTypeNormal);
+    EXPECT_EQ(decks.demonCursor, EndlessDecks::kDemonSlots);
+
+    opponent->setIsInDemonMode(false, 1.f);
+    decks.deckCursor = EndlessDecks::kFlyTypeSlots;
+    EXPECT_EQ(drawRampShot(decks, *opponent, 120), FlyTypeNormal);
+    EXPECT_EQ(decks.deckCursor, EndlessDecks::kFlyTypeSlots);
+}
+
+// With returns worth 2 the score steps over a band's first value: the decks keep their cards.
+TEST_F(RampDrawTest, ASteppedOverBandStartKeepsTheSetUpCardsAndAZeroMaximum) {
+    EXPECT_EQ(opponent->getMaxDemonBallsHit(), 0);
+    for (long long s = 6; s <= 24; s += 2) EXPECT_EQ(drawRampShot(decks, *opponent, s), FlyTypeNormal) << s;
+    EXPECT_TRUE(opponent->getIsInDemonMode()) << "the threshold card opens a demon series";
+    EXPECT_EQ(decks.demonCursor, 1);
+}
+
+TEST_F(RampDrawTest, FakeModeDrawsNothing) {
+    opponent->setIsInFakeMode(true);
+    EXPECT_EQ(drawRampShot(decks, *opponent, 5), FlyTypeNormal);
+    EXPECT_EQ(decks.deckCursor, 0);
+    EXPECT_EQ(opponent->getMaxDemonBallsHit(), 0);
+}
+
+}  // namespace
