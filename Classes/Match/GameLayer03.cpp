@@ -1,8 +1,93 @@
 #include "Match/GameLayer03.h"
 
-#include "Input/InputLayer.h"
+#include <cmath>
+#include <cstdio>
+#include <utility>
+
+#include "Match/GameScene.h"
+#include "Sprites/AuraSprite.h"
+#include "Sprites/BackgroundSprite.h"
+#include "Sprites/EnemySprite.h"
+#include "Sprites/FlyType.h"
+#include "Sprites/PlayerSprite.h"
+#include "Sprites/PowerEffectSprite.h"
+#include "Utils/DataHelper.h"
+#include "Utils/GameViewHelper.h"
+#include "Utils/PrivateUserDefault.h"
+#include "Utils/RandomHelper.h"
+#include "Utils/SoundManager.h"
+#include "Utils/VisibleRect.h"
+#include "engine/actions/Actions.h"
+#include "engine/base/Log.h"
+#include "engine/base/Value.h"
 #include "engine/director/Director.h"
+#include "engine/nodes/Layer.h"
 #include "engine/nodes/NodeCreate.h"
+#include "engine/nodes/Sprite.h"
+#include "engine/platform/System.h"
+#include "engine/resources/FileUtils.h"
+#include "engine/resources/SpriteFrameCache.h"
+#include "engine/resources/TextureCache.h"
+
+namespace {
+
+bool isNumber(const eng::Value& v) {
+    const auto t = v.getType();
+    return t == eng::Value::Type::INTEGER || t == eng::Value::Type::FLOAT || t == eng::Value::Type::DOUBLE;
+}
+
+// x of the table's middle, moved by `side` x 0.22 of its width.
+float tableSide(const eng::Rect& table, double side) {
+    return static_cast<float>(table.getMidX() + side * 0.22 * table.size.width);
+}
+
+void playSound(const char* file) { SoundManager::getInstance()->playSound(file, false, 1.f, 0.f, 1.f); }
+
+}  // namespace
+
+StoryStage readStoryStage(int stageNumber) {
+    char file[40];
+    std::snprintf(file, sizeof file, "maps/stage_%d.plist", stageNumber);
+    StoryStage stage;
+    auto* files = eng::FileUtils::getInstance();
+    if (!files->isFileExist(file)) {
+        eng::log("GameLayer03: no stage file \"%s\", playing the defaults", file);
+        return stage;
+    }
+    const eng::ValueMap map = files->getValueMapFromFile(file);
+    std::string faults;
+
+    const auto hp = map.find("enemy_hp");
+    const bool hpRead = hp != map.end() && isNumber(hp->second);
+    if (hpRead) stage.enemyHp = hp->second.asFloat();
+    else faults += " enemy_hp";
+    if (!(static_cast<int>(stage.enemyHp) >= 1)) {
+        if (hpRead) faults += " enemy_hp<1";
+        stage.enemyHp = 1.f;
+    }
+
+    const auto moves = map.find("move_list");
+    if (moves != map.end() && moves->second.getType() == eng::Value::Type::VECTOR &&
+        !moves->second.asValueVector().empty()) {
+        stage.moves.clear();
+        for (const eng::Value& v : moves->second.asValueVector())
+            stage.moves.push_back(v.getType() == eng::Value::Type::STRING ? v.asString() : std::string());
+    } else {
+        faults += " move_list";
+    }
+
+    stage.speeds.assign(stage.moves.size(), 1.f);
+    const auto speeds = map.find("speed_list");
+    const eng::ValueVector* list =
+        speeds != map.end() && speeds->second.getType() == eng::Value::Type::VECTOR ? &speeds->second.asValueVector() : nullptr;
+    if (!list || list->size() < stage.moves.size()) faults += " speed_list";
+    if (list)
+        for (std::size_t i = 0; i < stage.speeds.size() && i < list->size(); ++i)
+            if (isNumber((*list)[i])) stage.speeds[i] = (*list)[i].asFloat();
+
+    if (!faults.empty()) eng::log("GameLayer03: \"%s\" has a bad or missing%s, using defaults there", file, faults.c_str());
+    return stage;
+}
 
 GameLayer03* GameLayer03::create() {
     auto* layer = new (std::nothrow) GameLayer03();
@@ -15,8 +100,563 @@ bool GameLayer03::init() {
     return InputLayer::addTo(this, kTagInputLayer, this) != nullptr;
 }
 
+GameLayer03::~GameLayer03() {
+    realBalls.clear();
+    fakeBalls.clear();
+    std::vector<std::string> sheets = {"main_cut_in", "main_cut_in_2", "main_back",   "main_back_2", "main_back_3",
+                                       "main_back_4", "main_back_5",   "main_enemy"};
+    for (int n = 2; n <= 12; ++n) sheets.push_back("main_enemy_" + std::to_string(n));
+    sheets.emplace_back("main_tutorial");
+    auto* frames = eng::SpriteFrameCache::getInstance();
+    for (const std::string& sheet : sheets) frames->removeSpriteFramesFromFile(sheet + ".plist");
+    auto* textures = eng::TextureCache::getInstance();
+    for (const std::string& sheet : sheets) textures->removeTextureForKey(sheet + ".png");
+}
+
+void GameLayer03::onEnter() {
+    eng::Node::onEnter();
+    if (built) return;
+    built = true;
+    initObjects();
+}
+
+void GameLayer03::onExit() { eng::Node::onExit(); }
+
+int GameLayer03::stageGroup(int stage) {
+    for (int group = 1; group < 10; ++group)
+        if (stage <= 5 * group) return group;
+    return 10;
+}
+
+int GameLayer03::flyTypeForName(const std::string& name) {
+    static const std::pair<const char*, int> kNames[] = {
+        {"FlyTypeFast", FlyTypeFast},
+        {"FlyTypeZigZag", FlyTypeZigZag},
+        {"FlyTypePause", FlyTypePause},
+        {"FlyTypeNumber7", FlyTypeNumber7},
+        {"FlyTypeSeperate", FlyTypeSeperate},
+        {"FlyTypeSeperateNormal", FlyTypeSeperateNormal},
+        {"FlyTypeCurve", FlyTypeCurve},
+        {"FlyTypeSlider", FlyTypeSlider},
+        {"FlyTypeSpin", FlyTypeSpin},
+        {"FlyTypeN", FlyTypeN},
+        {"FlyTypeZoomIn", FlyTypeZoomIn},
+        {"FlyTypeSpiral", FlyTypeSpiral},
+        {"FlyTypePauseSeperate", FlyTypePauseSeperate},
+        {"FlyTypeBackSpin", FlyTypeBackSpin},
+        {"FlyTypeHalfSpiral", FlyTypeHalfSpiral},
+    };
+    for (const auto& [text, code] : kNames)
+        if (name == text) return code;
+    return FlyTypeNormal;
+}
+
+void GameLayer03::initObjects() {
+    powerEffect = nullptr;
+    moveIndex = 0;
+    stageNumber = PrivateUserDefault::getSelectionMode() == 5 ? PrivateUserDefault::getCurrentEndlessStage()
+                                                               : PrivateUserDefault::getCurrentStage();
+    if (stageNumber < 1 || stageNumber > 50) {
+        eng::log("GameLayer03: stage %d out of range, playing stage 1", stageNumber);
+        stageNumber = 1;
+    }
+    isEnemyWalking = false;
+    isTouching = false;
+    setIsGameOver(false);
+    aura = nullptr;
+    isBallReturned = false;
+    isStarted = false;
+    musicVolume = 1.f;
+
+    stage = readStoryStage(stageNumber);
+    if (GameScene* scene = getGameScene()) {
+        scene->setEnemyHp(static_cast<int>(stage.enemyHp));
+        scene->setEnemyHpBase(static_cast<int>(stage.enemyHp));
+    }
+    initBackground(stageGroup(stageNumber));
+    isMissed = false;
+}
+
+void GameLayer03::initBackground(int group) {
+    const eng::Vec2 centre = VisibleRect::center();
+    if (BackgroundSprite* background = BackgroundSprite::create(group)) {
+        const float width = background->getBoundingBox().size.width;
+        if (width > 0.f) background->setScale(VisibleRect::right().x / width);
+        background->setPosition({centre.x, VisibleRect::top().y - background->getBoundingBox().size.height / 2.f});
+        addChild(background, kTagBackground, kTagBackground);
+    } else {
+        eng::log("GameLayer03: no background for group %d", group);
+    }
+    auto addSprite = [this](const char* frame, int tag) -> eng::Sprite* {
+        eng::Sprite* sprite = eng::Sprite::createWithSpriteFrameName(frame);
+        if (!sprite) {
+            eng::log("GameLayer03: no frame \"%s\" for child %d", frame, tag);
+            return nullptr;
+        }
+        addChild(sprite, tag, tag);
+        return sprite;
+    };
+    if (eng::Sprite* line = addSprite("main_table_line.png", kTagLine)) {
+        line->setOpacity(0);
+        line->setPosition(centre);
+    }
+    eng::Sprite* table = addSprite("main_table.png", kTagTable);
+    const float ad = GameViewHelper::getAdHeight();
+    const float drop = VisibleRect::top().y == 427.f ? 1.5f * ad : ad / 2.f - 20.f;
+    if (table) table->setPosition({centre.x, centre.y - drop});
+    const eng::Rect tableBox = table ? table->getBoundingBox() : eng::Rect(centre, eng::Size());
+
+    eng::Vec2 zoneAt{centre.x, tableBox.getMinY()};
+    const char* zoneFrames[] = {"main_table_target_1.png", "main_table_target_2.png", "main_table_target_3.png"};
+    for (int i = 0; i < 3; ++i) {
+        eng::Sprite* zone = addSprite(zoneFrames[i], kTagZone1 + i);
+        if (!zone) continue;
+        if (i < 2) zone->setVisible(false);
+        zone->setScaleY(0.7f);
+        if (i == 0)
+            zoneAt.y = static_cast<float>(tableBox.getMinY() + 0.1973 * tableBox.size.height +
+                                          zone->getBoundingBox().size.height / 2.0);
+        zone->setPosition(zoneAt);
+        zone->setOpacity(0);
+    }
+    const float landingY = boxOf(kTagZone1).getMidY();
+
+    eng::Vec2 playerAt{centre.x, tableBox.getMinY() + tableBox.size.height * 303.f / 960.f};
+    if (PlayerSprite* p = PlayerSprite::create()) {
+        p->setScale(0.5f);
+        playerAt.y = static_cast<float>(tableBox.getMinY() + tableBox.size.height * 303.0 / 960.0 -
+                                        p->getBoundingBox().size.height * 0.25);
+        p->setPosition(playerAt);
+        addChild(p, kTagPlayer, kTagPlayer);
+        if (eng::Sprite* marker = addSprite("main_select_stage_normal.png", kTagPlayerMarker)) {
+            marker->setPosition(playerAt);
+            marker->setVisible(false);
+        }
+        if (eng::Sprite* shadow = addSprite("main_player_shadow.png", kTagPlayerShadow)) {
+            shadow->setScale(0.5f);
+            const eng::Rect box = p->getBoundingBox();
+            shadow->setPosition({box.getMidX(), box.getMinY()});
+        }
+    } else {
+        eng::log("GameLayer03: no player");
+    }
+
+    eng::Vec2 opponentAt{centre.x, tableBox.getMaxY()};
+    if (EnemySprite* enemy = EnemySprite::create(group, stageNumber - 5 * (group - 1))) {
+        enemy->setDelegate(this);
+        enemy->setScale(0.5f);
+        opponentAt.y += enemy->getBoundingBox().size.height / 6.f;
+        enemy->setPosition(opponentAt);
+        addChild(enemy, kTagOpponent, kTagOpponent);
+    } else {
+        eng::log("GameLayer03: no opponent for group %d", group);
+    }
+
+    for (int i = 0; i < kRealBallCount + kFakeBallCount; ++i) {
+        BallSprite* ball = BallSprite::create(opponentAt, landingY, playerAt);
+        if (!ball) {
+            eng::log("GameLayer03: ball %d could not be made", i);
+            continue;
+        }
+        const bool real = i < kRealBallCount;
+        if (real) {
+            ball->setDelegate(this);
+            ball->setID(i);
+        } else {
+            ball->setOpacity(128);
+        }
+        ball->setVisible(false);
+        addChild(ball, kZBall);
+        if (ball->getShadow()) addChild(ball->getShadow(), kZShadow);
+        (real ? realBalls : fakeBalls).pushBack(ball);
+    }
+}
+
+EnemySprite* GameLayer03::opponent() const { return getChildByTag<EnemySprite*>(kTagOpponent); }
+PlayerSprite* GameLayer03::player() const { return getChildByTag<PlayerSprite*>(kTagPlayer); }
+eng::Node* GameLayer03::table() const { return getChildByTag(kTagTable); }
+
+eng::Rect GameLayer03::boxOf(int tag) const {
+    const eng::Node* node = getChildByTag(tag);
+    return node ? node->getBoundingBox() : eng::Rect();
+}
+
+BallSprite* GameLayer03::realBall(int index) const {
+    if (index < 0 || static_cast<std::size_t>(index) >= realBalls.size()) {
+        eng::log("GameLayer03: no real ball %d", index);
+        return nullptr;
+    }
+    return realBalls.at(static_cast<std::size_t>(index));
+}
+
+bool GameLayer03::powerUpInUse() const { return powerEffect && powerEffect->getIsPowerUp(); }
+
 InputLayer* GameLayer03::getInputLayer() const { return getChildByTag<InputLayer*>(kTagInputLayer); }
+
+GameScene* GameLayer03::getGameScene() const { return dynamic_cast<GameScene*>(getParent()); }
 
 void GameLayer03::removeGacha() {
     if (auto* input = getInputLayer()) input->setTouchEnabled(true);
+}
+
+// --- start of play and shots ---------------------------------------------------------------
+
+void GameLayer03::gameStart() {
+    float delay = 1.f;
+    const int choice = PrivateUserDefault::getIsUsingSuperPower();
+    const bool down = choice == 1;
+    const int owned = choice == 0 ? 0 : down ? PrivateUserDefault::getPowerDown() : PrivateUserDefault::getPowerUp();
+    // A stale choice of an item no longer owned must not drive its count below zero.
+    if (choice != 0 && owned <= 0) {
+        eng::log("GameLayer03: power item %d chosen but none owned, playing without", choice);
+        PrivateUserDefault::setIsUsingSuperPower(0);
+    }
+    if (choice == 0 || owned <= 0) {
+        isStarted = true;
+    } else {
+        delay = 3.f;
+        playSound("SE_ITEMef.mp3");
+        const EnemySprite* enemy = opponent();
+        const PlayerSprite* p = player();
+        powerEffect = PowerEffectSprite::create(!down);
+        if (powerEffect) {
+            const eng::Node* at = down ? static_cast<const eng::Node*>(enemy) : p;
+            if (at) powerEffect->setPosition(at->getPosition());
+            addChild(powerEffect, down ? kTagPowerDown : kTagPowerUp, down ? kTagPowerDown : kTagPowerUp);
+        } else {
+            eng::log("GameLayer03: no effect for power item %d", choice);
+        }
+        if (down) PrivateUserDefault::setPowerDown(owned - 1);
+        else PrivateUserDefault::setPowerUp(owned - 1);
+        PrivateUserDefault::setIsUsingSuperPower(0);
+    }
+
+    if (const eng::Node* tableNode = table()) {
+        for (BallSprite* ball : realBalls) {
+            if (ball->isVisible() || ball->getIsFlying() || ball->getIsHit()) continue;
+            const eng::Rect box = tableNode->getBoundingBox();
+            ball->setPosition({box.getMidX(), box.getMaxY()});
+            ball->runAction(eng::Sequence::create(eng::DelayTime::create(delay), eng::CallFunc::create([this, ball] {
+                                                      isStarted = true;
+                                                      ball->serve();
+                                                  })));
+            break;
+        }
+    } else {
+        isStarted = true;
+    }
+    scheduleUpdate();
+}
+
+void GameLayer03::ballAfterServe(int ballId) {
+    EnemySprite* enemy = opponent();
+    if (!enemy) return;
+    if (const BallSprite* current = realBall(enemy->getCurrentBallIndex())) hitPoint = current->getPosition();
+    enemy->setCurrentBallIndex(ballId);
+    enemy->serve();
+}
+
+void GameLayer03::enemyAfterHit() {
+    if (getIsGameOver()) return;
+    runAction(eng::Sequence::create(eng::DelayTime::create(0.4f), eng::CallFunc::create([this] {
+                                        if (const EnemySprite* enemy = opponent()) {
+                                            walkTarget = {VisibleRect::center().x, enemy->getPositionY()};
+                                            walkStart = enemy->getPosition();
+                                            isEnemyWalking = true;
+                                        }
+                                    })));
+    EnemySprite* enemy = opponent();
+    if (!enemy) return;
+
+    long long i = getScore();
+    if (i < 0 || i > static_cast<long long>(stage.moves.size()) - 1) {
+        i = 0;
+        setScore(0);
+    }
+    const auto at = static_cast<std::size_t>(i);
+    currentSpeed = stage.speeds[at];
+    BallSprite* ball = realBall(enemy->getCurrentBallIndex());
+    if (!ball) return;
+
+    ball->setIsInFakeMode(enemy->getIsInFakeMode());
+    if (powerEffect && !powerEffect->getIsPowerUp())
+        ball->setSpeedFactor(static_cast<float>(static_cast<double>(currentSpeed) * 1.3));
+    else
+        ball->setSpeedFactor(currentSpeed);
+    ball->normal();
+    ball->setVisible(true);
+    ball->setIsHit(false);
+    ball->setCurrentPositionIndex(enemy->getCurrentBallPosition());
+    ball->setPosition(hitPoint);
+    launchShot(enemy, ball, flyTypeForName(stage.moves[at]));
+    enemy->setIsFast(ball->getIsFast());
+    enemy->setCurrentBallPosition(ball->getCurrentPositionIndex());
+    eng::log("Ball %d fly", enemy->getCurrentBallIndex());
+}
+
+void GameLayer03::launchShot(EnemySprite* enemy, BallSprite* ball, int flyType) {
+    const eng::Vec2 enemyAt = enemy->getPosition();
+    const PlayerSprite* p = player();
+    const eng::Vec2 playerAt = p ? p->getPosition() : ball->getPlayerPosition();
+    auto freshLanding = [ball] { ball->setCurrentPositionIndex(-1); };
+    auto splitCount = [] { return (eng::sys::lrand48() & 1) == 1 ? 3 : 2; };
+    switch (flyType) {
+        case FlyTypeFast: freshLanding(); ball->flyFast(); break;
+        case FlyTypeZigZag: freshLanding(); ball->flyZigZag(); break;
+        case FlyTypePause: freshLanding(); ball->flyPause(playerAt); break;
+        case FlyTypeNumber7: freshLanding(); ball->flyNumber7(enemyAt); break;
+        case FlyTypeSeperate: freshLanding(); ball->flySeperate(fakeBalls, splitCount(), hitPoint); break;
+        case FlyTypeSeperateNormal: freshLanding(); ball->flySeperateNormal(fakeBalls, splitCount(), hitPoint); break;
+        case FlyTypeCurve: freshLanding(); ball->flyCurve(); break;
+        case FlyTypeSlider: freshLanding(); ball->flySlider(); break;
+        case FlyTypeSpin: freshLanding(); ball->flySpin(); break;
+        case FlyTypeN: freshLanding(); ball->flyN(enemyAt); break;
+        case FlyTypeZoomIn: ball->flyZoomIn(); break;
+        case FlyTypeSpiral: ball->flySpiral(); break;
+        case FlyTypePauseSeperate: ball->flyPauseSeperate(fakeBalls, 2); break;
+        case FlyTypeBackSpin: ball->flyBackSpin(); break;
+        case FlyTypeHalfSpiral: ball->flyHalfSpiral(); break;
+        default: freshLanding(); ball->fly(); break;
+    }
+}
+
+// --- flight reports and touches ------------------------------------------------------------
+
+void GameLayer03::moveLineAfterFly(float /*duration*/, float /*startY*/, float /*endY*/) { isBallReturned = false; }
+
+void GameLayer03::ballAfterFly(const eng::Vec2& /*landing*/) {}
+
+void GameLayer03::changeTouchStatus(InputLayer::TouchStatus /*status*/) {}
+void GameLayer03::changeTouchMoved(const eng::Vec2& /*delta*/) {}
+
+void GameLayer03::touchBegan(const eng::Vec2& point) {
+    if (getIsGameOver() || !isStarted || isTouching) return;
+    isTouching = true;
+    lastTouch = point;
+    if (PlayerSprite* p = player()) p->moveLeft();
+}
+
+void GameLayer03::touchMoved(const eng::Vec2& point) {
+    if (getIsGameOver() || isMissed || !isStarted || !isTouching) return;
+    PlayerSprite* p = player();
+    if (!p) return;
+    if (p->getCurrentDirection() == 0) p->moveLeft();
+    const eng::Rect box = p->getBoundingBox();
+    const float half = box.size.width / 2.f - 0.1875f * box.size.height;
+    const float x = p->getPositionX() + point.x - lastTouch.x;
+    const float right = VisibleRect::right().x;
+    if (x + half > right)
+        p->setPositionX(right - half);
+    else if (x - half < 0.f)
+        p->setPositionX(half);
+    else
+        p->setPositionX(x);
+    if (powerUpInUse()) powerEffect->setPosition(p->getPosition());
+    lastTouch = point;
+}
+
+void GameLayer03::touchEnded(const eng::Vec2& /*point*/) {
+    isTouching = false;
+    if (getIsGameOver() || isMissed || !isStarted) return;
+    if (PlayerSprite* p = player(); p && p->getCurrentDirection() != 4) p->stay();
+}
+
+// --- judgement -----------------------------------------------------------------------------
+
+bool GameLayer03::judge(BallSprite* ball, PlayerSprite* p, EnemySprite* enemy) {
+    const eng::Rect box = ball->getBoundingBox();
+    const eng::Rect playerBox = p->getBoundingBox();
+    const float x = ball->getPositionX();
+    const bool inWindow = playerBox.intersectsRect(box) && box.getMaxY() <= boxOf(kTagZone1).getMaxY() &&
+                          x >= playerBox.getMinX() && x <= playerBox.getMaxX();
+    if (isBallReturned || !inWindow) {
+        if (ball->getIsHit() && box.getMinY() >= boxOf(kTagTable).getMaxY() && !enemy->getIsHitting()) {
+            enemy->setCurrentBallIndex(ball->getID());
+            hitPoint = ball->getPosition();
+            enemy->hit(true);
+        }
+        return false;
+    }
+
+    GameScene* scene = getGameScene();
+    if (scene) scene->addScore(powerUpInUse() ? 2 : 1);
+    eng::log("Player hit ball %d", p->getCurrentBallIndex());
+    setScore(getScore() + 1);
+    p->hit(x < p->getPositionX());
+    ball->stopAllActions();
+    ball->setIsStop(true);
+    ball->setIsHit(true);
+
+    // Without a scene no damage is dealt, so the rally goes on.
+    if (scene && scene->getEnemyHp() < 1) {
+        finalBlow(ball, p, enemy);
+        return true;
+    }
+    isBallReturned = true;
+    const eng::Rect tableBox = boxOf(kTagTable);
+    const eng::Vec2 target{RandomHelper::getRandomFloat(tableSide(tableBox, -1.0), tableSide(tableBox, 1.0)),
+                           enemy->getBoundingBox().getMidY()};
+    ball->flyBack(target, false);
+    walkTarget = target;
+    walkStart = enemy->getPosition();
+    isEnemyWalking = true;
+    return true;
+}
+
+void GameLayer03::miss(BallSprite* ball, PlayerSprite* p, EnemySprite* enemy) {
+    setIsGameOver(true);
+    isMissed = true;
+    p->stopAllActions();
+    enemy->stopAllActions();
+    p->lose();
+    enemy->win();
+    playSound("SE_Fall.mp3");
+    if (GameScene* scene = getGameScene()) scene->setMatchDecided();
+    runAction(eng::Sequence::create(eng::DelayTime::create(1.f), eng::CallFunc::create([] { playSound("SE_Lose3.mp3"); })));
+    runAction(eng::Sequence::create(eng::DelayTime::create(2.f), eng::CallFunc::create([this, ball] {
+                                        ball->reset();
+                                        gameEnd(false);
+                                    })));
+}
+
+void GameLayer03::finalBlow(BallSprite* ball, PlayerSprite* p, EnemySprite* enemy) {
+    enemy->pause();
+    if (eng::Node* background = getChildByTag(kTagBackground)) background->pause();
+    for (BallSprite* fake : fakeBalls) fake->pause();
+    setIsGameOver(true);
+    if (GameScene* scene = getGameScene()) scene->setMatchDecided();
+    p->animationLastHit();
+
+    const eng::Rect tableBox = boxOf(kTagTable);
+    const eng::Vec2 smashTarget{tableSide(tableBox, p->getPositionX() > VisibleRect::center().x ? -1.0 : 1.0),
+                                enemy->getPositionY()};
+    AuraSprite* glow = AuraSprite::create();
+    if (glow) {
+        glow->setPosition(ball->getPosition());
+        glow->setOpacity(0);
+        addChild(glow, kTagAura, kTagAura);
+        glow->runAction(eng::Sequence::create(eng::DelayTime::create(1.6f), eng::FadeOut::create(0.1f)));
+    } else {
+        eng::log("GameLayer03: no aura for the final blow");
+    }
+    runAction(eng::Sequence::create(eng::DelayTime::create(1.35f), eng::CallFunc::create([this, glow, ball, smashTarget] {
+                                        if (glow) {
+                                            aura = glow;
+                                            glow->runAction(eng::FadeIn::create(0.05f));
+                                        }
+                                        ball->flyBack(smashTarget, true);
+                                        if (eng::Node* bg = getChildByTag(kTagBackground)) bg->resume();
+                                        for (BallSprite* fake : fakeBalls) fake->resume();
+                                    })));
+    p->setIsHitting(false);
+    runAction(eng::Sequence::create(eng::DelayTime::create(1.5f), eng::CallFunc::create([this] {
+                                        if (EnemySprite* e = opponent()) e->lose();
+                                    }),
+                                    eng::DelayTime::create(2.25f), eng::CallFunc::create([this] { gameEnd(true); })));
+}
+
+void GameLayer03::gameEnd(bool won) {
+    if (endedWith >= 0) return;
+    endedWith = won ? 1 : 0;
+    if (GameScene* scene = getGameScene()) scene->gameEnd(won);
+}
+
+// --- per-frame loop ------------------------------------------------------------------------
+
+void GameLayer03::stepWalk(EnemySprite* enemy, float dt) {
+    const bool right = walkTarget.x > walkStart.x;
+    enemy->move();
+    enemy->setPositionX(enemy->getPositionX() + (right ? kWalkSpeed : -kWalkSpeed) * dt);
+    const float x = enemy->getPositionX();
+    if (right ? x > walkTarget.x : x < walkTarget.x) {
+        enemy->normal();
+        isEnemyWalking = false;
+    }
+}
+
+void GameLayer03::turnAura(const BallSprite* ball) {
+    const eng::Vec2 ballAt = ball->getPosition();
+    const eng::Vec2 at = aura->getPosition();
+    if (at != ballAt) {
+        const double dx = at.x - ballAt.x;
+        const double dy = at.y - ballAt.y;
+        // On a level or upright path the angle is undefined: the aura keeps its heading.
+        if (dx != 0.0 && dy != 0.0) {
+            const double a = std::atan(dy / dx) * 180.0 * 7.0 / 22.0;
+            const double angle = dx > 0.0 ? 90.0 - a : dy > 0.0 ? -90.0 - a : 270.0 - a;
+            aura->setRotation(static_cast<float>(angle + 180.0));
+        }
+    }
+    aura->setPosition(ballAt);
+}
+
+void GameLayer03::update(float dt) {
+    DataHelper* timer = DataHelper::getInstance();
+    timer->setTotalTimer(timer->getTotalTimer() + dt);
+
+    EnemySprite* enemy = opponent();
+    PlayerSprite* p = player();
+    const eng::Node* tableNode = table();
+    if (!enemy || !p || !tableNode) return;
+
+    if (eng::Node* marker = getChildByTag(kTagPlayerMarker)) marker->setPosition(p->getPosition());
+    if (powerEffect && !powerEffect->getIsPowerUp()) powerEffect->setPosition(enemy->getPosition());
+
+    const eng::Rect tableBox = tableNode->getBoundingBox();
+    const auto h = static_cast<double>(tableBox.size.height);
+    if (getIsGameOver()) {
+        if (musicVolume >= 0.f) {
+            musicVolume -= dt;
+            SoundManager::getInstance()->setBackgroundMusicVolume(musicVolume);
+        }
+    } else {
+        const auto missLine = static_cast<float>(tableBox.getMinY() + 0.147 * h);
+        for (BallSprite* ball : realBalls) {
+            if (!ball->isVisible()) continue;
+            if (ball->getBoundingBox().getMaxY() < missLine) {
+                miss(ball, p, enemy);
+                break;
+            }
+            if (judge(ball, p, enemy)) break;
+        }
+    }
+
+    const eng::Vec2 enemyAt = enemy->getPosition();
+    const float outY = VisibleRect::bottom().y + GameViewHelper::getAdHeight();
+    for (BallSprite* fake : fakeBalls)
+        if (fake->getPosition() != enemyAt && fake->getBoundingBox().getMaxY() < outY) fake->reset();
+
+    if (eng::Node* shadow = getChildByTag(kTagPlayerShadow)) shadow->setPositionX(p->getPositionX());
+
+    if (isEnemyWalking && !getIsGameOver()) stepWalk(enemy, dt);
+
+    const auto shadowLine = static_cast<float>(tableBox.getMinY() + 0.1827 * h);
+    const float farY = tableBox.getMaxY() - tableBox.size.height * 330.f / 960.f;
+    const float nearY = tableBox.getMinY() + tableBox.size.height * 303.f / 960.f;
+    for (BallSprite* ball : realBalls) {
+        if (ball->getPosition() == enemy->getPosition()) continue;
+        eng::Sprite* shadow = ball->getShadow();
+        if (shadow) shadow->setVisible(ball->isVisible());
+        if (ball->isVisible() && aura) turnAura(ball);
+        if (shadow) {
+            const float y = shadow->getBoundingBox().getMinY() > shadowLine ? 20.f : 60.f;
+            shadow->setPosition({ball->getPositionX(), ball->getPositionY() - y});
+        }
+        ball->update(farY, nearY);
+    }
+}
+
+// --- debug helpers -------------------------------------------------------------------------
+
+void GameLayer03::nodeRemoveFromParentAndCleanup(eng::Node* node) {
+    if (node) node->removeFromParentAndCleanup(true);
+}
+
+eng::LayerColor* GameLayer03::showDebugView(const eng::Rect& rect, const eng::Color4B& colour, int tag) {
+    removeChildByTag(tag, true);
+    eng::LayerColor* view = eng::LayerColor::create(colour, rect.size.width, rect.size.height);
+    if (!view) return nullptr;
+    view->setPosition(rect.origin);
+    addChild(view, tag, tag);
+    return view;
 }

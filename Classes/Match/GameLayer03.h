@@ -1,22 +1,168 @@
 #pragma once
-// The story match layer. So far only what the match scene relies on: the layer's input layer
-// (child tag 18) with the layer as its touch delegate, the start of play and the return from the
-// chance game; the rally itself joins it later.
+// The story match layer. It builds the rally from the stage number and "maps/stage_%d.plist",
+// keeps the fixed pools of 15 real and 6 fake balls, applies the power item chosen on the map and
+// serves when the scene starts play. Every frame it judges the visible balls against the player
+// (a hit returns the ball and damages the opponent through the scene, a ball past the miss line
+// loses); the player is dragged sideways by touch.
+#include <string>
+#include <vector>
+
+#include "Input/InputLayer.h"
 #include "Match/MatchLayer.h"
+#include "Sprites/BallDelegate.h"
+#include "Sprites/BallSprite.h"
+#include "Sprites/EnemyDelegate.h"
 #include "Sprites/TouchDelegate.h"
+#include "engine/base/Types.h"
 #include "engine/nodes/Node.h"
 
-class GameLayer03 : public eng::Node, public MatchLayer, public TouchDelegate {
+class AuraSprite;
+class EnemySprite;
+class GameScene;
+class PlayerSprite;
+class PowerEffectSprite;
+
+namespace eng {
+class LayerColor;
+class Sprite;
+}  // namespace eng
+
+// A story stage as played, already checked: at least one shot, hit points of at least 1 and a
+// speed for every shot.
+struct StoryStage {
+    float enemyHp = 1.f;
+    std::vector<std::string> moves{"FlyTypeNormal"};
+    std::vector<float> speeds{1.f};
+};
+
+// Reads "maps/stage_<n>.plist". A missing file or key, a wrong type or a short speed list is
+// logged once and filled in with the defaults above.
+[[nodiscard]] StoryStage readStoryStage(int stage);
+
+class GameLayer03 : public eng::Node, public TouchDelegate, public BallDelegate, public EnemyDelegate, public MatchLayer {
 public:
+    // Child tags; each is also the child's z order unless named as a z.
+    static constexpr int kTagBackground = 1;
+    static constexpr int kTagOpponent = 2;
+    static constexpr int kTagPowerDown = 3;
+    static constexpr int kTagTable = 4;
+    static constexpr int kTagZone1 = 5;
+    static constexpr int kTagZone2 = 6;
+    static constexpr int kTagZone3 = 7;
+    static constexpr int kZShadow = 8;
+    static constexpr int kTagAura = 9;
+    static constexpr int kZBall = 10;
+    static constexpr int kTagLine = 11;
+    static constexpr int kTagPlayerShadow = 12;
+    static constexpr int kTagPlayer = 13;
+    static constexpr int kTagPlayerMarker = 14;
+    static constexpr int kTagPowerUp = 15;
     static constexpr int kTagInputLayer = 18;
+    static constexpr int kRealBallCount = 15;
+    static constexpr int kFakeBallCount = 6;
+    static constexpr float kWalkSpeed = 200.f;
 
     static GameLayer03* create();
     bool init() override;
+    ~GameLayer03() override;
 
+    void onEnter() override;
+    void onExit() override;
+    void update(float dt) override;
+
+    void ballAfterServe(int ballId) override;
+    void ballAfterFly(const eng::Vec2& landing) override;
+    void moveLineAfterFly(float duration, float startY, float endY) override;
+    void enemyAfterHit() override;
+    void changeTouchStatus(InputLayer::TouchStatus status) override;
+    void changeTouchMoved(const eng::Vec2& delta) override;
+    void touchBegan(const eng::Vec2& point) override;
+    void touchMoved(const eng::Vec2& point) override;
+    void touchEnded(const eng::Vec2& point) override;
+
+    [[nodiscard]] virtual bool getIsGameOver() const { return isGameOver; }
+    virtual void setIsGameOver(bool over) { isGameOver = over; }
+    // The move index: the stage-file entry of the next shot (not the score shown).
+    [[nodiscard]] virtual long long getScore() const { return moveIndex; }
+    virtual void setScore(long long index) { moveIndex = index; }
+
+    // The child with tag 18, or nullptr.
     [[nodiscard]] InputLayer* getInputLayer() const override;
-    void gameStart() override {}
+    // Applies the chosen power item and serves the first idle ball after 1 s (3 s with an item).
+    void gameStart() override;
     void removeGacha() override;
+    // The rally has decided the match.
+    virtual void gameEnd(bool won);
+    // The parent as a GameScene, or nullptr.
+    [[nodiscard]] GameScene* getGameScene() const;
+
+    void playSoundCheer() {}
+    void nodeRemoveFromParentAndCleanup(eng::Node* node);
+    eng::LayerColor* showDebugView(const eng::Rect& rect, const eng::Color4B& colour, int tag);
+
+    [[nodiscard]] const BallSprite::FakeBalls& getRealBalls() const { return realBalls; }
+    [[nodiscard]] const BallSprite::FakeBalls& getFakeBalls() const { return fakeBalls; }
+    [[nodiscard]] int getStageNumber() const { return stageNumber; }
+    [[nodiscard]] const StoryStage& getStage() const { return stage; }
+    [[nodiscard]] float getCurrentSpeed() const { return currentSpeed; }
+    [[nodiscard]] const eng::Vec2& getHitPoint() const { return hitPoint; }
+    [[nodiscard]] bool getIsMissed() const { return isMissed; }
+    [[nodiscard]] bool getIsStarted() const { return isStarted; }
+    [[nodiscard]] bool getIsTouching() const { return isTouching; }
+    [[nodiscard]] bool getIsBallReturned() const { return isBallReturned; }
+    [[nodiscard]] bool getIsEnemyWalking() const { return isEnemyWalking; }
+    [[nodiscard]] const eng::Vec2& getWalkTarget() const { return walkTarget; }
+    [[nodiscard]] PowerEffectSprite* getPowerEffect() const { return powerEffect; }
+    [[nodiscard]] AuraSprite* getAura() const { return aura; }
+    // The outcome handed on by gameEnd: -1 before the match is decided, else 0 lost, 1 won.
+    [[nodiscard]] int getEndedWith() const { return endedWith; }
+
+    // Stage group 1 to 10 of a stage number.
+    [[nodiscard]] static int stageGroup(int stage);
+    // The flight code a "move_list" name gives.
+    [[nodiscard]] static int flyTypeForName(const std::string& name);
 
 protected:
     GameLayer03() = default;
+
+    void initObjects();
+    void initBackground(int group);
+
+private:
+    [[nodiscard]] EnemySprite* opponent() const;
+    [[nodiscard]] PlayerSprite* player() const;
+    [[nodiscard]] eng::Node* table() const;
+    [[nodiscard]] eng::Rect boxOf(int tag) const;
+    [[nodiscard]] BallSprite* realBall(int index) const;
+    [[nodiscard]] bool powerUpInUse() const;
+    void launchShot(EnemySprite* enemy, BallSprite* ball, int flyType);
+    // True when the scan of this frame ends with the ball.
+    bool judge(BallSprite* ball, PlayerSprite* p, EnemySprite* enemy);
+    void miss(BallSprite* ball, PlayerSprite* p, EnemySprite* enemy);
+    void finalBlow(BallSprite* ball, PlayerSprite* p, EnemySprite* enemy);
+    void stepWalk(EnemySprite* enemy, float dt);
+    void turnAura(const BallSprite* ball);
+
+    BallSprite::FakeBalls realBalls{kRealBallCount};
+    BallSprite::FakeBalls fakeBalls{kFakeBallCount};
+    bool isMissed = false;
+    bool isGameOver = false;
+    int stageNumber = 1;
+    eng::Vec2 hitPoint;
+    bool isEnemyWalking = false;
+    eng::Vec2 walkTarget;
+    eng::Vec2 walkStart;
+    bool isTouching = false;
+    long long moveIndex = 0;
+    float currentSpeed = 1.f;
+    StoryStage stage;
+    eng::Vec2 lastTouch;
+    AuraSprite* aura = nullptr;
+    bool isBallReturned = false;
+    bool isStarted = false;
+    float musicVolume = 1.f;
+    PowerEffectSprite* powerEffect = nullptr;
+    int endedWith = -1;
+    // The set-up has run: entering the stage again builds nothing twice.
+    bool built = false;
 };

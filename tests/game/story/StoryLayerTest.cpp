@@ -1,0 +1,605 @@
+// The story match layer in a story match scene that picks it itself: set-up from the stage file,
+// power items, the serve, the opponent's shots, the per-frame judgement (hit, return, miss, final
+// blow) and the drag. Touches go through the real dispatch; random draws are seeded.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "Input/InputLayer.h"
+#include "Match/GameLayer03.h"
+#include "Match/GameScene.h"
+#include "Sprites/AuraSprite.h"
+#include "Sprites/BallSprite.h"
+#include "Sprites/EnemySprite.h"
+#include "Sprites/PlayerSprite.h"
+#include "Sprites/PowerEffectSprite.h"
+#include "Utils/DataHelper.h"
+#include "Utils/PrivateUserDefault.h"
+#include "Utils/VisibleRect.h"
+#include "engine/audio/SimpleAudioEngine.h"
+#include "engine/base/Value.h"
+#include "engine/director/Director.h"
+#include "engine/nodes/NodeCreate.h"
+#include "engine/platform/System.h"
+#include "engine/resources/FileUtils.h"
+#include "engine/resources/SpriteFrameCache.h"
+#include "engine/storage/UserDefault.h"
+#include "harness/EngineHarness.h"
+
+namespace {
+
+// A story scene that records how the match ends instead of leaving for the next screen.
+class StoryScene : public GameScene {
+public:
+    static StoryScene* create() {
+        auto* scene = new (std::nothrow) StoryScene();
+        return eng::detail::finishCreate(scene, scene && scene->initWithGameMode(GameModeStory));
+    }
+    void gameEnd(bool flag) override { ends.push_back(flag); }
+    std::vector<bool> ends;
+};
+
+std::size_t played(const std::string& sound) {
+    std::size_t n = 0;
+    for (const auto& call : eng::SimpleAudioEngine::getInstance()->getCalls("playEffect"))
+        if (call.path.find(sound) != std::string::npos) ++n;
+    return n;
+}
+
+void loadSheets(int stage) {
+    auto* cache = eng::SpriteFrameCache::getInstance();
+    for (const char* sheet : {"main_gameimage1.plist", "main_gameimage2.plist", "main_gameimage3.plist",
+                              "main_select.plist", "main_cut_in.plist", "main_cut_in_2.plist", "main_back.plist",
+                              "main_back_2.plist", "main_back_3.plist", "main_back_4.plist", "main_back_5.plist"})
+        cache->addSpriteFramesWithFile(sheet);
+    cache->addSpriteFramesWithFile("enemy/enemy_" + std::to_string(stage) + ".plist");
+}
+
+class StoryLayerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        eng::UserDefault::getInstance()->resetForTests();
+        PrivateUserDefault::setShowTutorial(false);
+    }
+
+    void host(int stage = 1) {
+        PrivateUserDefault::setCurrentStage(stage);
+        loadSheets(PrivateUserDefault::getSelectionMode() == 5 ? PrivateUserDefault::getCurrentEndlessStage() : stage);
+        eng::sys::srand48(7);
+        scene = StoryScene::create();
+        ASSERT_NE(scene, nullptr);
+        harness.director()->runWithScene(scene);
+        harness.step(2);
+        layer = scene->getGameLayer3();
+        ASSERT_NE(layer, nullptr);
+        player = layer->getChildByTag<PlayerSprite*>(GameLayer03::kTagPlayer);
+        opponent = layer->getChildByTag<EnemySprite*>(GameLayer03::kTagOpponent);
+        ASSERT_NE(player, nullptr);
+        ASSERT_NE(opponent, nullptr);
+        ASSERT_EQ(layer->getRealBalls().size(), 15u);
+    }
+
+    // The tap that starts play, then the serve and the first flight of ball 0.
+    void startRally(float serveDelay = 1.f) {
+        harness.tap({160.f, 200.f});
+        harness.step();
+        ASSERT_TRUE(scene->getIsGameStart());
+        harness.advance(serveDelay + 0.6f);
+        ASSERT_TRUE(layer->getIsStarted());
+        ASSERT_TRUE(ball(0)->getIsFlying());
+        ASSERT_FALSE(layer->getIsBallReturned());
+    }
+
+    BallSprite* ball(int i) const { return layer->getRealBalls().at(static_cast<std::size_t>(i)); }
+    eng::Rect box(int tag) const { return layer->getChildByTag(tag)->getBoundingBox(); }
+
+    // Holds ball 0 still, its top edge just inside the hit window, at x.
+    void holdBallAt(float x) {
+        BallSprite* b = ball(0);
+        b->stopAllActions();
+        const float half = b->getBoundingBox().size.height / 2.f;
+        const float top = std::min(box(GameLayer03::kTagZone1).getMaxY(), player->getBoundingBox().getMaxY());
+        b->setPosition({x, top - half - 1.f});
+        ASSERT_TRUE(player->getBoundingBox().intersectsRect(b->getBoundingBox()));
+    }
+    void holdBallOnPlayer() { holdBallAt(player->getPositionX()); }
+
+    eng::test::EngineHarness harness;
+    StoryScene* scene = nullptr;
+    GameLayer03* layer = nullptr;
+    PlayerSprite* player = nullptr;
+    EnemySprite* opponent = nullptr;
+};
+
+// --- set-up ------------------------------------------------------------------------------
+
+struct StageCase {
+    const char* name;
+    int selectionMode;
+    int storyStage;
+    int endlessStage;
+    int stage;
+    int group;
+    int level;
+};
+void PrintTo(const StageCase& c, std::ostream* os) { *os << c.name; }
+
+class StorySetUpTest : public StoryLayerTest, public ::testing::WithParamInterface<StageCase> {};
+
+TEST_P(StorySetUpTest, PlaysTheStageFileOfTheChosenStage) {
+    const StageCase& c = GetParam();
+    PrivateUserDefault::setSelectionMode(c.selectionMode);
+    PrivateUserDefault::setCurrentEndlessStage(c.endlessStage);
+    host(c.storyStage);
+    EXPECT_EQ(layer->getStageNumber(), c.stage);
+    EXPECT_EQ(opponent->getType(), c.group);
+    EXPECT_EQ(opponent->getLevel(), c.level);
+
+    const eng::ValueMap file =
+        eng::FileUtils::getInstance()->getValueMapFromFile("maps/stage_" + std::to_string(c.stage) + ".plist");
+    ASSERT_FALSE(file.empty());
+    const int hp = static_cast<int>(file.at("enemy_hp").asFloat());
+    EXPECT_EQ(scene->getEnemyHp(), hp);
+    EXPECT_EQ(scene->getEnemyHpBase(), hp);
+    EXPECT_EQ(layer->getStage().moves.size(), file.at("move_list").asValueVector().size());
+    EXPECT_EQ(layer->getStage().speeds.front(), file.at("speed_list").asValueVector().front().asFloat());
+}
+
+INSTANTIATE_TEST_SUITE_P(Stages, StorySetUpTest,
+                         ::testing::Values(StageCase{"Stage1", 4, 1, 9, 1, 1, 1},
+                                           StageCase{"BossStage5", 0, 5, 9, 5, 1, 5},
+                                           StageCase{"Stage6IsGroup2", 4, 6, 9, 6, 2, 1},
+                                           StageCase{"Stage46IsGroup10", 4, 46, 9, 46, 10, 1},
+                                           StageCase{"Stage50", 4, 50, 9, 50, 10, 5},
+                                           StageCase{"EndlessModePlaysEndlessStage", 5, 1, 12, 12, 3, 2}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(StoryLayerTest, BuildsTheActorsUnderTheirTagsWithHiddenBallPools) {
+    host();
+    for (int tag : {1, 2, 4, 5, 6, 7, 11, 12, 13, 14, 18}) EXPECT_NE(layer->getChildByTag(tag), nullptr) << tag;
+    EXPECT_EQ(layer->getChildByTag(3), nullptr);
+    EXPECT_EQ(layer->getChildByTag(15), nullptr);
+    EXPECT_EQ(scene->getInputLayer(), layer->getInputLayer());
+    for (int tag : {5, 6, 7, 11}) EXPECT_EQ(layer->getChildByTag(tag)->getOpacity(), 0) << tag;
+    EXPECT_FALSE(layer->getChildByTag(GameLayer03::kTagZone1)->isVisible());
+    EXPECT_FALSE(layer->getChildByTag(GameLayer03::kTagZone2)->isVisible());
+    EXPECT_TRUE(layer->getChildByTag(GameLayer03::kTagZone3)->isVisible());
+    EXPECT_FALSE(layer->getChildByTag(GameLayer03::kTagPlayerMarker)->isVisible());
+
+    // The visible top is not 427 here: the table sits 5 below the centre.
+    EXPECT_FLOAT_EQ(layer->getChildByTag(GameLayer03::kTagTable)->getPositionY(), VisibleRect::center().y - 5.f);
+    const eng::Node* background = layer->getChildByTag(GameLayer03::kTagBackground);
+    EXPECT_NEAR(background->getBoundingBox().getMaxY(), VisibleRect::top().y, 0.01f);
+
+    for (int i = 0; i < 15; ++i) {
+        EXPECT_FALSE(ball(i)->isVisible());
+        EXPECT_EQ(ball(i)->getID(), i);
+        ASSERT_NE(ball(i)->getShadow(), nullptr);
+        EXPECT_EQ(ball(i)->getShadow()->getParent(), layer);
+    }
+    ASSERT_EQ(layer->getFakeBalls().size(), 6u);
+    for (const BallSprite* b : layer->getFakeBalls()) {
+        EXPECT_FALSE(b->isVisible());
+        EXPECT_EQ(b->getOpacity(), 128);
+        EXPECT_EQ(b->getParent(), layer);
+    }
+}
+
+// --- stage files -------------------------------------------------------------------------
+
+struct FileCase {
+    const char* name;
+    eng::ValueMap map;
+    float hp;
+    std::vector<std::string> moves;
+    std::vector<float> speeds;
+};
+void PrintTo(const FileCase& c, std::ostream* os) { *os << c.name; }
+
+eng::ValueVector strings(std::initializer_list<const char*> items) {
+    eng::ValueVector v;
+    for (const char* s : items) v.emplace_back(s);
+    return v;
+}
+
+// Puts a stage file for `stage` ahead of the shipped ones.
+void overrideStage(eng::test::EngineHarness& harness, int stage, const eng::ValueMap& map) {
+    const std::string dir = harness.writableDir() + "stages/";
+    std::filesystem::create_directories(dir + "maps");
+    ASSERT_TRUE(eng::FileUtils::getInstance()->writeValueMapToFile(map, dir + "maps/stage_" + std::to_string(stage) + ".plist"));
+    auto* files = eng::FileUtils::getInstance();
+    std::vector<std::string> roots{dir};
+    for (const std::string& root : files->getResourceRoots()) roots.push_back(root);
+    files->setResourceRoots(roots);
+}
+
+class StoryStageFileTest : public ::testing::TestWithParam<FileCase> {
+protected:
+    eng::test::EngineHarness harness;
+};
+
+TEST_P(StoryStageFileTest, FillsWhatTheFileLacks) {
+    const FileCase& c = GetParam();
+    overrideStage(harness, 7, c.map);
+    const StoryStage stage = readStoryStage(7);
+    EXPECT_FLOAT_EQ(stage.enemyHp, c.hp);
+    EXPECT_EQ(stage.moves, c.moves);
+    EXPECT_EQ(stage.speeds, c.speeds);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, StoryStageFileTest,
+    ::testing::Values(
+        FileCase{"Complete",
+                 {{"enemy_hp", eng::Value(12.9)},
+                  {"move_list", eng::Value(strings({"FlyTypeFast", "FlyTypeSpin"}))},
+                  {"speed_list", eng::Value(eng::ValueVector{eng::Value(0.5), eng::Value(2)})}},
+                 12.9f, {"FlyTypeFast", "FlyTypeSpin"}, {0.5f, 2.f}},
+        FileCase{"ShortSpeedList",
+                 {{"enemy_hp", eng::Value(4)},
+                  {"move_list", eng::Value(strings({"FlyTypeFast", "FlyTypeSpin", "FlyTypeN"}))},
+                  {"speed_list", eng::Value(eng::ValueVector{eng::Value(0.5)})}},
+                 4.f, {"FlyTypeFast", "FlyTypeSpin", "FlyTypeN"}, {0.5f, 1.f, 1.f}},
+        FileCase{"EmptyMoveListAndNoHitPoints",
+                 {{"move_list", eng::Value(eng::ValueVector{})}, {"speed_list", eng::Value(eng::ValueVector{})}},
+                 1.f, {"FlyTypeNormal"}, {1.f}},
+        FileCase{"ZeroHitPointsAndWrongTypes",
+                 {{"enemy_hp", eng::Value(0.5)}, {"move_list", eng::Value("FlyTypeFast")}, {"speed_list", eng::Value(3)}},
+                 1.f, {"FlyTypeNormal"}, {1.f}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(StoryLayerTest, FractionalHitPointsReachTheSceneTruncated) {
+    overrideStage(harness, 3,
+                  {{"enemy_hp", eng::Value(12.9)},
+                   {"move_list", eng::Value(strings({"FlyTypeFast"}))},
+                   {"speed_list", eng::Value(eng::ValueVector{eng::Value(1.0)})}});
+    host(3);
+    EXPECT_EQ(scene->getEnemyHp(), 12);
+    EXPECT_EQ(scene->getEnemyHpBase(), 12);
+}
+
+TEST(StoryShotNames, NamesGiveTheirFlightAndEverythingElseThePlainOne) {
+    const std::pair<const char*, int> cases[] = {
+        {"FlyTypeFast", 2},     {"FlyTypeZigZag", 3},          {"FlyTypePause", 4},    {"FlyTypeNumber7", 5},
+        {"FlyTypeSeperate", 6}, {"FlyTypeSeperateNormal", 7},  {"FlyTypeCurve", 9},    {"FlyTypeSlider", 10},
+        {"FlyTypeSpin", 11},    {"FlyTypeN", 12},              {"FlyTypeZoomIn", 18},  {"FlyTypeSpiral", 19},
+        {"FlyTypePauseSeperate", 20}, {"FlyTypeBackSpin", 21}, {"FlyTypeHalfSpiral", 23},
+        {"FlyTypeZigzag", 1},   {"", 1},                       {"FlyTypeDemon", 1},    {"FlyTypeNormal", 1}};
+    for (const auto& [name, code] : cases) EXPECT_EQ(GameLayer03::flyTypeForName(name), code) << '"' << name << '"';
+}
+
+// --- power items and the serve -----------------------------------------------------------
+
+struct ItemCase {
+    const char* name;
+    int choice;
+    int downOwned;
+    int upOwned;
+    int effectTag;  // 0: no effect
+    int downAfter;
+    int upAfter;
+    float serveDelay;
+};
+void PrintTo(const ItemCase& c, std::ostream* os) { *os << c.name; }
+
+class StoryItemTest : public StoryLayerTest, public ::testing::WithParamInterface<ItemCase> {};
+
+TEST_P(StoryItemTest, ItemChoiceSetsTheEffectTheCountAndTheServeTime) {
+    const ItemCase& c = GetParam();
+    PrivateUserDefault::setIsUsingSuperPower(c.choice);
+    PrivateUserDefault::setPowerDown(c.downOwned);
+    PrivateUserDefault::setPowerUp(c.upOwned);
+    host();
+    harness.tap({160.f, 200.f});
+    harness.step();
+    ASSERT_TRUE(scene->getIsGameStart());
+
+    EXPECT_EQ(PrivateUserDefault::getIsUsingSuperPower(), 0);
+    EXPECT_EQ(PrivateUserDefault::getPowerDown(), c.downAfter);
+    EXPECT_EQ(PrivateUserDefault::getPowerUp(), c.upAfter);
+    EXPECT_EQ(played("SE_ITEMef.mp3"), c.effectTag ? 1u : 0u);
+    for (int tag : {GameLayer03::kTagPowerDown, GameLayer03::kTagPowerUp})
+        EXPECT_EQ(layer->getChildByTag(tag) != nullptr, tag == c.effectTag) << tag;
+    if (c.effectTag) {
+        ASSERT_NE(layer->getPowerEffect(), nullptr);
+        EXPECT_EQ(layer->getPowerEffect()->getIsPowerUp(), c.effectTag == GameLayer03::kTagPowerUp);
+        const eng::Node* at = c.effectTag == GameLayer03::kTagPowerUp ? static_cast<eng::Node*>(player) : opponent;
+        EXPECT_EQ(layer->getPowerEffect()->getPosition(), at->getPosition());
+    }
+
+    // Touches are taken only once the match has started.
+    EXPECT_EQ(layer->getIsStarted(), c.serveDelay == 1.f);
+    harness.touchDown(1, {100.f, 100.f});
+    harness.step();
+    EXPECT_EQ(layer->getIsTouching(), c.serveDelay == 1.f);
+    harness.touchUp(1, {100.f, 100.f});
+    harness.advance(c.serveDelay - 0.1f);
+    EXPECT_FALSE(ball(0)->getIsFlying());
+    harness.advance(0.6f);
+    EXPECT_TRUE(layer->getIsStarted());
+    EXPECT_TRUE(ball(0)->getIsFlying());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Items, StoryItemTest,
+    ::testing::Values(ItemCase{"NoItem", 0, 2, 2, 0, 2, 2, 1.f},
+                      ItemCase{"PowerDown", 1, 2, 2, GameLayer03::kTagPowerDown, 1, 2, 3.f},
+                      ItemCase{"PowerUp", 2, 2, 2, GameLayer03::kTagPowerUp, 2, 1, 3.f},
+                      ItemCase{"AnyOtherChoiceIsPowerUp", 7, 2, 1, GameLayer03::kTagPowerUp, 2, 0, 3.f},
+                      ItemCase{"PowerDownNotOwnedPlaysWithout", 1, 0, 2, 0, 0, 2, 1.f},
+                      ItemCase{"PowerUpNotOwnedPlaysWithout", 2, 3, -1, 0, 3, -1, 1.f}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(StoryLayerTest, PowerDownSlowsEveryFlightByThirtyPercent) {
+    PrivateUserDefault::setIsUsingSuperPower(1);
+    PrivateUserDefault::setPowerDown(1);
+    host();
+    startRally(3.f);
+    EXPECT_FLOAT_EQ(ball(0)->getSpeedFactor(), static_cast<float>(layer->getStage().speeds[0] * 1.3));
+}
+
+// --- opponent's shots ---------------------------------------------------------------------
+
+TEST_F(StoryLayerTest, ServeLaunchesTheFirstShotFromTheStageFile) {
+    host();
+    startRally();
+    EXPECT_TRUE(harness.logs().contains("Ball 0 fly"));
+    EXPECT_TRUE(ball(0)->isVisible());
+    EXPECT_FALSE(ball(0)->getIsHit());
+    EXPECT_EQ(layer->getCurrentSpeed(), layer->getStage().speeds[0]);
+    EXPECT_EQ(ball(0)->getSpeedFactor(), layer->getStage().speeds[0]);
+    for (int i = 1; i < 15; ++i) EXPECT_FALSE(ball(i)->isVisible()) << i;
+}
+
+TEST_F(StoryLayerTest, MoveIndexPastTheListStartsItAgain) {
+    host();
+    startRally();
+    for (long long index : {static_cast<long long>(layer->getStage().moves.size()), -3LL}) {
+        layer->setScore(index);
+        layer->enemyAfterHit();
+        EXPECT_EQ(layer->getScore(), 0) << index;
+        EXPECT_EQ(layer->getCurrentSpeed(), layer->getStage().speeds[0]);
+    }
+}
+
+// --- judgement ----------------------------------------------------------------------------
+
+struct DamageCase {
+    const char* name;
+    int choice;
+    int damage;
+};
+void PrintTo(const DamageCase& c, std::ostream* os) { *os << c.name; }
+
+class StoryHitTest : public StoryLayerTest, public ::testing::WithParamInterface<DamageCase> {};
+
+TEST_P(StoryHitTest, HitReturnsTheBallAndScoresThroughTheScene) {
+    const DamageCase& c = GetParam();
+    PrivateUserDefault::setIsUsingSuperPower(c.choice);
+    PrivateUserDefault::setPowerUp(1);
+    PrivateUserDefault::setPowerDown(1);
+    host();
+    startRally(c.choice ? 3.f : 1.f);
+    const int hp = scene->getEnemyHp();
+    ASSERT_GT(hp, 2);
+    holdBallOnPlayer();
+    harness.step();
+
+    EXPECT_EQ(scene->getEnemyHp(), hp - c.damage);
+    EXPECT_TRUE(harness.logs().contains("Player hit ball"));
+    EXPECT_EQ(layer->getScore(), 1);
+    EXPECT_TRUE(ball(0)->getIsHit());
+    EXPECT_TRUE(layer->getIsBallReturned());
+    EXPECT_FALSE(layer->getIsGameOver());
+    const eng::Rect table = box(GameLayer03::kTagTable);
+    const eng::Vec2 target = layer->getWalkTarget();
+    EXPECT_TRUE(layer->getIsEnemyWalking());
+    EXPECT_GE(target.x, table.getMidX() - 0.22f * table.size.width - 0.01f);
+    EXPECT_LE(target.x, table.getMidX() + 0.22f * table.size.width + 0.01f);
+    EXPECT_FLOAT_EQ(target.y, opponent->getBoundingBox().getMidY());
+
+    // The returned ball cannot be hit again before the opponent's next flight.
+    holdBallOnPlayer();
+    harness.step();
+    EXPECT_EQ(scene->getEnemyHp(), hp - c.damage);
+    EXPECT_EQ(layer->getScore(), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Damage, StoryHitTest,
+                         ::testing::Values(DamageCase{"Plain", 0, 1}, DamageCase{"PowerUpDoubles", 2, 2},
+                                           DamageCase{"PowerDownKeepsOne", 1, 1}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(StoryLayerTest, ReturnedBallReachingTheFarEndIsStruckAgain) {
+    host();
+    startRally();
+    holdBallOnPlayer();
+    harness.step();
+    ASSERT_TRUE(ball(0)->getIsHit());
+    const std::size_t shots = harness.logs().count("Ball 0 fly");
+    for (int frame = 0; frame < 300 && ball(0)->getIsHit(); ++frame) harness.step();
+    EXPECT_FALSE(ball(0)->getIsHit());
+    EXPECT_EQ(harness.logs().count("Ball 0 fly"), shots + 1);
+    harness.step();
+    EXPECT_TRUE(ball(0)->getIsFlying());
+    EXPECT_FALSE(layer->getIsBallReturned());
+    EXPECT_FALSE(layer->getIsGameOver());
+}
+
+struct WindowCase {
+    const char* name;
+    float dx;    // from the player box edge named by `rightEdge`
+    bool rightEdge;
+    bool hit;
+};
+void PrintTo(const WindowCase& c, std::ostream* os) { *os << c.name; }
+
+class StoryWindowTest : public StoryLayerTest, public ::testing::WithParamInterface<WindowCase> {};
+
+TEST_P(StoryWindowTest, BallOnTheBoxEdgeStillCounts) {
+    const WindowCase& c = GetParam();
+    host();
+    startRally();
+    const int hp = scene->getEnemyHp();
+    const eng::Rect pbox = player->getBoundingBox();
+    holdBallAt((c.rightEdge ? pbox.getMaxX() : pbox.getMinX()) + c.dx);
+    harness.step();
+    EXPECT_EQ(scene->getEnemyHp(), c.hit ? hp - 1 : hp);
+    EXPECT_EQ(ball(0)->getIsHit(), c.hit);
+}
+
+INSTANTIATE_TEST_SUITE_P(Edges, StoryWindowTest,
+                         ::testing::Values(WindowCase{"OnLeftEdge", 0.f, false, true},
+                                           WindowCase{"OnRightEdge", 0.f, true, true},
+                                           WindowCase{"JustLeftOfTheBox", -0.5f, false, false},
+                                           WindowCase{"JustRightOfTheBox", 0.5f, true, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(StoryLayerTest, BallAboveTheHitWindowIsNotHit) {
+    host();
+    startRally();
+    const int hp = scene->getEnemyHp();
+    holdBallOnPlayer();
+    ball(0)->setPositionY(ball(0)->getPositionY() + 2.f);
+    harness.step();
+    EXPECT_EQ(scene->getEnemyHp(), hp);
+    EXPECT_FALSE(ball(0)->getIsHit());
+}
+
+TEST_F(StoryLayerTest, MissLosesTheMatchAndEndsItTwoSecondsLater) {
+    host();
+    startRally();
+    ball(0)->stopAllActions();
+    const eng::Rect table = box(GameLayer03::kTagTable);
+    ball(0)->setPosition({0.f, table.getMinY()});
+    harness.step();
+    EXPECT_TRUE(layer->getIsGameOver());
+    EXPECT_TRUE(layer->getIsMissed());
+    EXPECT_TRUE(scene->getIsMatchDecided());
+    EXPECT_EQ(played("SE_Fall.mp3"), 1u);
+
+    // Refused from now on: touches, further judgement, the opponent's walk.
+    const float x0 = player->getPositionX();
+    harness.touchDown(1, {100.f, 100.f});
+    harness.touchMove(1, {150.f, 100.f});
+    harness.step();
+    EXPECT_FALSE(layer->getIsTouching());
+    EXPECT_EQ(player->getPositionX(), x0);
+    harness.advance(1.1f);
+    EXPECT_EQ(played("SE_Lose3.mp3"), 1u);
+    EXPECT_TRUE(scene->ends.empty());
+    harness.advance(1.0f);
+    EXPECT_EQ(scene->ends, std::vector<bool>{false});
+    EXPECT_FALSE(ball(0)->isVisible());
+    harness.advance(2.f);
+    EXPECT_EQ(scene->ends.size(), 1u);
+}
+
+TEST_F(StoryLayerTest, FinalBlowSmashesAwayFromThePlayersHalfAndWins) {
+    host();
+    startRally();
+    scene->setEnemyHp(1);
+    player->setPositionX(VisibleRect::center().x + 40.f);
+    holdBallOnPlayer();
+    harness.step();
+    EXPECT_EQ(scene->getEnemyHp(), 0);
+    EXPECT_TRUE(layer->getIsGameOver());
+    EXPECT_TRUE(scene->getIsMatchDecided());
+    EXPECT_FALSE(layer->getIsBallReturned());
+    ASSERT_NE(layer->getChildByTag(GameLayer03::kTagAura), nullptr);
+    EXPECT_EQ(layer->getAura(), nullptr);
+
+    harness.advance(1.4f);
+    ASSERT_NE(layer->getAura(), nullptr);
+    const float x0 = ball(0)->getPositionX();
+    harness.advance(0.1f);
+    EXPECT_LT(ball(0)->getPositionX(), x0);  // towards the left side of the table
+    EXPECT_EQ(layer->getAura()->getPosition(), ball(0)->getPosition());
+    harness.advance(2.1f);
+    EXPECT_TRUE(scene->ends.empty());
+    harness.advance(0.3f);
+    EXPECT_EQ(scene->ends, std::vector<bool>{true});
+}
+
+TEST_F(StoryLayerTest, PlayTimerRunsOnAfterTheMatchIsDecided) {
+    host();
+    startRally();
+    scene->setEnemyHp(1);
+    holdBallOnPlayer();
+    harness.step();
+    ASSERT_TRUE(layer->getIsGameOver());
+    const float t = DataHelper::getInstance()->getTotalTimer();
+    harness.advance(0.5f);
+    EXPECT_NEAR(DataHelper::getInstance()->getTotalTimer() - t, 0.5f, 0.02f);
+}
+
+// --- drag ----------------------------------------------------------------------------------
+
+struct DragCase {
+    const char* name;
+    float dx;
+    int clamp;  // -1 to the left bound, 1 to the right bound, 0 none
+};
+void PrintTo(const DragCase& c, std::ostream* os) { *os << c.name; }
+
+class StoryDragTest : public StoryLayerTest, public ::testing::WithParamInterface<DragCase> {};
+
+TEST_P(StoryDragTest, DragMovesThePlayerWithinTheScreen) {
+    const DragCase& c = GetParam();
+    host();
+    startRally();
+    const float x0 = player->getPositionX();
+    const eng::Rect pbox = player->getBoundingBox();
+    const float half = pbox.size.width / 2.f - 0.1875f * pbox.size.height;
+    harness.touchDown(1, {160.f, 100.f});
+    harness.step();
+    ASSERT_TRUE(layer->getIsTouching());
+    harness.touchMove(1, {160.f + c.dx, 100.f});
+    harness.step();
+    const float expected = c.clamp > 0 ? VisibleRect::right().x - half : c.clamp < 0 ? half : x0 + c.dx;
+    EXPECT_FLOAT_EQ(player->getPositionX(), expected);
+    harness.touchUp(1, {160.f + c.dx, 100.f});
+    harness.step();
+    EXPECT_FALSE(layer->getIsTouching());
+}
+
+INSTANTIATE_TEST_SUITE_P(Drags, StoryDragTest,
+                         ::testing::Values(DragCase{"SmallRight", 30.f, 0}, DragCase{"SmallLeft", -30.f, 0},
+                                           DragCase{"PastTheRightEdge", 150.f, 1},
+                                           DragCase{"PastTheLeftEdge", -150.f, -1}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(StoryLayerTest, CancelledTouchEndsTheDragSoTheNextOneStartsFresh) {
+    host();
+    startRally();
+    harness.touchDown(1, {100.f, 100.f});
+    harness.step();
+    harness.touchCancel(1, {100.f, 100.f});
+    harness.step();
+    EXPECT_FALSE(layer->getIsTouching());
+    const float x0 = player->getPositionX();
+    harness.touchDown(2, {200.f, 100.f});
+    harness.step();
+    ASSERT_TRUE(layer->getIsTouching());
+    harness.touchMove(2, {210.f, 100.f});
+    harness.step();
+    EXPECT_FLOAT_EQ(player->getPositionX(), x0 + 10.f);
+}
+
+TEST_F(StoryLayerTest, PowerUpEffectFollowsTheDraggedPlayer) {
+    PrivateUserDefault::setIsUsingSuperPower(2);
+    PrivateUserDefault::setPowerUp(1);
+    host();
+    startRally(3.f);
+    harness.touchDown(1, {160.f, 100.f});
+    harness.touchMove(1, {180.f, 100.f});
+    harness.step();
+    ASSERT_NE(layer->getPowerEffect(), nullptr);
+    EXPECT_EQ(layer->getPowerEffect()->getPosition(), player->getPosition());
+}
+
+}  // namespace
