@@ -6,6 +6,7 @@
 // Nothing in the game selects this layer: a host scene adds it as its match layer (tag 1) and
 // calls gameStart when play begins.
 #include <cstdint>
+#include <functional>
 
 #include "Match/GameLayerEndless.h"
 #include "Match/MatchLayer.h"
@@ -24,8 +25,14 @@ class PlayerSprite;
 class PowerEffectSprite;
 
 namespace eng {
+class EventListenerCustom;
+class Label;
 class LayerColor;
-}
+class Menu;
+class MenuItem;
+class Ref;
+class Sprite;
+}  // namespace eng
 
 // What this layer reads of "maps/stage_<n>.plist", already checked: hit points of at least 1;
 // the two lists as found (empty when missing), kept but not played.
@@ -56,6 +63,12 @@ public:
     static constexpr int kTagPlayer = 13;
     static constexpr int kTagPowerUp = 15;
     static constexpr int kTagInputLayer = 18;
+    static constexpr int kTagPanelPicture = 17;
+    static constexpr int kTagResultMenu = 19;
+    static constexpr int kTagChanceBanner = 20;
+    static constexpr int kVideoReward = 10;
+    static constexpr int kChancePrice = 30;
+    static constexpr float kVideoOfferAfter = 180.f;
     static constexpr int kRealBallCount = 15;
     static constexpr int kFakeBallCount = 6;
     static constexpr float kWalkSpeed = 200.f;
@@ -90,8 +103,22 @@ public:
     [[nodiscard]] InputLayer* getInputLayer() const override;
     // Applies the chosen item, serves the first idle ball and starts the per-frame step.
     void gameStart() override;
-    // The end of the match, 2 s after the miss.
+    // Shows the result panel: the end's diamonds with their count-up, the close button and, after
+    // enough play time, the rewarded-video offer. Called 2 s after the miss.
     virtual void gameEnd(bool won);
+    // The close button: stores a reward still counting and leaves the match through the scene.
+    void onMapTouch(eng::Ref* sender);
+    // The video button: the offer is taken once, whether or not a video starts.
+    void onShowVideo(eng::Ref* sender);
+    // True when the host started a rewarded video.
+    virtual bool showVideoAd();
+    void onRewardVideoComplete();
+    // The video's reward with its count-up.
+    void onVideoComplete();
+    // The chance game has closed: input, the result menu and the stored diamonds come back.
+    void removeGacha() override;
+    // Counts the play and asks the host for an interstitial.
+    static void showInterstitialAd();
     // The parent as a GameScene, or nullptr.
     [[nodiscard]] GameScene* getGameScene() const;
 
@@ -116,6 +143,12 @@ public:
     [[nodiscard]] const eng::Vec2& getEnemyWalkTarget() const { return enemyWalkTarget; }
     [[nodiscard]] float getFadeVolume() const { return fadeVolume; }
     [[nodiscard]] PowerEffectSprite* getPowerEffect() const { return powerEffect; }
+    [[nodiscard]] eng::Label* getPlusLabel() const { return plusLabel; }
+    [[nodiscard]] eng::Label* getDiamondLabel() const { return diamondLabel; }
+    [[nodiscard]] eng::Menu* getResultMenu() const { return resultMenu; }
+    [[nodiscard]] eng::MenuItem* getCloseButton() const { return closeButton; }
+    [[nodiscard]] eng::MenuItem* getVideoButton() const { return videoButton; }
+    [[nodiscard]] eng::Sprite* getVideoPicture() const { return videoPicture; }
 
     // Stage group 1 to 10 of a stage number.
     [[nodiscard]] static int stageGroup(int stage);
@@ -139,6 +172,14 @@ private:
     void miss(BallSprite* ball, PlayerSprite* p, EnemySprite* enemy);
     void returnBall(BallSprite* ball, PlayerSprite* p, EnemySprite* enemy);
     void stepWalk(EnemySprite* enemy, float dt);
+    [[nodiscard]] eng::Sprite* addPanelPicture(const char* frame);
+    void showDiamonds(int count);
+    // Runs `steps` count-up steps of `interval` on the layer after `delay`; step k (1-based) shows
+    // first + k - 1; the last one then runs `done`.
+    void countUp(float delay, float interval, int first, int steps, std::function<void()> done);
+    // Stores the end's reward if its count-up has not yet: exactly once.
+    void storeMatchReward();
+    void chanceTest();
 
     BallSprite::FakeBalls realBalls{kRealBallCount};
     BallSprite::FakeBalls fakeBalls{kFakeBallCount};
@@ -160,4 +201,14 @@ private:
     float fadeVolume = 1.f;
     PowerEffectSprite* powerEffect = nullptr;
     bool built = false;
+    eng::Label* plusLabel = nullptr;
+    eng::Label* diamondLabel = nullptr;
+    eng::Sprite* videoPicture = nullptr;
+    eng::Menu* resultMenu = nullptr;
+    eng::MenuItem* closeButton = nullptr;
+    eng::MenuItem* videoButton = nullptr;
+    eng::EventListenerCustom* videoListener = nullptr;
+    bool panelShown = false;
+    int pendingReward = 0;
+    bool videoPaid = false;
 };

@@ -21,11 +21,17 @@
 #include "Utils/VisibleRect.h"
 #include "engine/base/Log.h"
 #include "engine/base/Value.h"
+#include "engine/events/EventDispatcher.h"
+#include "engine/nodes/Label.h"
+#include "engine/nodes/Menu.h"
+#include "engine/nodes/MenuItem.h"
+#include "engine/storage/UserDefault.h"
 #include "engine/director/Director.h"
 #include "engine/platform/System.h"
 #include "engine/resources/FileUtils.h"
 #include "engine/resources/SpriteFrameCache.h"
 #include "harness/EngineHarness.h"
+#include "Bridge/NativeInterface.h"
 
 namespace {
 
@@ -36,7 +42,9 @@ public:
     void gameEnd(bool /*flag*/) override { ++ends; }
     void setMatchDecided() override { decided = true; }
     void addScore(long long n) override { scores.push_back(n); }
+    void showGacha() override { ++gachas; }
     int ends = 0;
+    int gachas = 0;
     bool decided = false;
     std::vector<long long> scores;
 };
@@ -301,9 +309,9 @@ TEST_F(RampStoryTest, ABallAboveTheReachLineIsNotReturnedButCanStillBeMissed) {
     EXPECT_TRUE(layer->getIsLost());
     EXPECT_TRUE(scene->decided);
     harness.advance(1.9f);
-    EXPECT_EQ(scene->ends, 0);
+    EXPECT_EQ(layer->getChildByTag(GameLayer04::kTagPanelPicture), nullptr);
     harness.advance(0.2f);
-    EXPECT_EQ(scene->ends, 1);
+    EXPECT_NE(layer->getChildByTag(GameLayer04::kTagPanelPicture), nullptr) << "the result panel";
     EXPECT_FALSE(ball(0)->isVisible());
 
     // The play timer keeps counting and the music fades after the end.
@@ -311,7 +319,7 @@ TEST_F(RampStoryTest, ABallAboveTheReachLineIsNotReturnedButCanStillBeMissed) {
     harness.advance(1.f);
     EXPECT_GT(DataHelper::getInstance()->getTotalTimer(), timer + 0.9f);
     EXPECT_LT(layer->getFadeVolume(), 0.f);
-    EXPECT_EQ(scene->ends, 1);
+    EXPECT_EQ(scene->ends, 0) << "only the close button leaves";
 }
 
 struct DragCase {
@@ -464,6 +472,150 @@ TEST_F(RampDrawTest, FakeModeDrawsNothing) {
     EXPECT_EQ(drawRampShot(decks, *opponent, 5), FlyTypeNormal);
     EXPECT_EQ(decks.deckCursor, 0);
     EXPECT_EQ(opponent->getMaxDemonBallsHit(), 0);
+}
+
+// --- result panel ------------------------------------------------------------------------
+
+class RampPanelTest : public RampStoryTest {
+protected:
+    void end(bool won, int diamonds, float playTime = 0.f) {
+        host();
+        PrivateUserDefault::setDiamond(diamonds);
+        DataHelper::getInstance()->setTotalTimer(playTime);
+        playsBefore = PrivateUserDefault::getPlayCount();
+        layer->gameEnd(won);
+    }
+    std::string diamondText() const { return layer->getDiamondLabel()->getString(); }
+    void videoReport(bool finished) {
+        eng::Value flag(finished);
+        harness.director()->getEventDispatcher()->dispatchCustomEvent(kEventVideoCompleted, &flag);
+    }
+    int playsBefore = 0;
+};
+
+struct EndCase {
+    const char* name;
+    bool won;
+    int diamonds;
+    const char* plus;
+    int reward;
+    float countEnds;
+    bool chance;
+};
+void PrintTo(const EndCase& c, std::ostream* os) { *os << c.name; }
+
+class RampEndTest : public RampPanelTest, public ::testing::WithParamInterface<EndCase> {};
+
+TEST_P(RampEndTest, CountsUpTheEndsDiamondsAndStoresThemAtTheLastStep) {
+    const EndCase& c = GetParam();
+    end(c.won, c.diamonds);
+    EXPECT_EQ(PrivateUserDefault::getPlayCount(), playsBefore + 1);
+    ASSERT_NE(layer->getPlusLabel(), nullptr);
+    ASSERT_NE(layer->getDiamondLabel(), nullptr);
+    EXPECT_EQ(layer->getPlusLabel()->getString(), c.plus);
+    EXPECT_EQ(diamondText(), std::to_string(c.diamonds));
+    harness.advance(c.countEnds - 0.08f);
+    EXPECT_EQ(PrivateUserDefault::getDiamond(), c.diamonds);
+    if (c.reward > 1) {
+        EXPECT_EQ(diamondText(), std::to_string(c.diamonds + c.reward - 1));
+    }
+    harness.advance(0.1f);
+    EXPECT_EQ(PrivateUserDefault::getDiamond(), c.diamonds + c.reward);
+    EXPECT_EQ(diamondText(), std::to_string(c.diamonds + c.reward));
+    EXPECT_EQ(layer->getChildByTag(GameLayer04::kTagChanceBanner) != nullptr, c.chance);
+    EXPECT_EQ(layer->getResultMenu()->isEnabled(), !c.chance);
+    harness.advance(2.f);
+    EXPECT_EQ(scene->gachas, c.chance ? 1 : 0);
+    EXPECT_EQ(layer->getChildByTag(GameLayer04::kTagChanceBanner), nullptr);
+    EXPECT_FALSE(layer->getPlusLabel()->isVisible());
+}
+
+INSTANTIATE_TEST_SUITE_P(Ends, RampEndTest,
+                         ::testing::Values(EndCase{"Won", true, 3, "+5", 5, 1.0f, false},
+                                           EndCase{"LostWith28", false, 28, "+1", 1, 0.6f, false},
+                                           EndCase{"LostWith29OpensTheChanceGame", false, 29, "+1", 1, 0.6f, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(RampPanelTest, AQuickCloseStillStoresTheEndsRewardOnce) {
+    end(true, 3);
+    harness.advance(0.35f);
+    ASSERT_NE(layer->getCloseButton(), nullptr);
+    layer->getCloseButton()->activate();
+    EXPECT_EQ(PrivateUserDefault::getDiamond(), 8);
+    EXPECT_EQ(scene->ends, 1);
+    harness.advance(1.f);
+    EXPECT_EQ(PrivateUserDefault::getDiamond(), 8);
+}
+
+TEST_F(RampPanelTest, LeavingTheStageMidCountStoresTheReward) {
+    end(false, 3);
+    harness.advance(0.2f);
+    layer->removeFromParentAndCleanup(true);
+    EXPECT_EQ(PrivateUserDefault::getDiamond(), 4);
+}
+
+struct OfferCase {
+    const char* name;
+    float playTime;
+    bool offered;
+    float timerAfter;
+};
+void PrintTo(const OfferCase& c, std::ostream* os) { *os << c.name; }
+
+class RampOfferTest : public RampPanelTest, public ::testing::WithParamInterface<OfferCase> {};
+
+TEST_P(RampOfferTest, OffersTheVideoAfterEnoughPlayAndSavesTheTimer) {
+    const OfferCase& c = GetParam();
+    end(false, 0, c.playTime);
+    ASSERT_NE(layer->getVideoButton(), nullptr);
+    EXPECT_EQ(layer->getVideoButton()->isVisible(), c.offered);
+    EXPECT_EQ(layer->getVideoPicture()->isVisible(), c.offered);
+    EXPECT_FLOAT_EQ(DataHelper::getInstance()->getTotalTimer(), c.timerAfter);
+    EXPECT_FLOAT_EQ(eng::UserDefault::getInstance()->getFloatForKey("key_total_timer", -1.f), c.timerAfter);
+}
+
+INSTANTIATE_TEST_SUITE_P(Offers, RampOfferTest,
+                         ::testing::Values(OfferCase{"JustShort", 179.9f, false, 179.9f},
+                                           OfferCase{"Enough", 180.f, true, 0.f}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(RampPanelTest, TheOfferIsTakenOnceAndPaysOnlyOneFinishedVideo) {
+    end(false, 19, 200.f);
+    harness.advance(1.f);
+    ASSERT_EQ(PrivateUserDefault::getDiamond(), 20);
+    eng::sys::clearMessageBoxes();
+    layer->getVideoButton()->activate();
+    EXPECT_EQ(layer->getVideoButton(), nullptr);
+    EXPECT_EQ(layer->getVideoPicture(), nullptr);
+    ASSERT_EQ(eng::sys::messageBoxes().size(), 1u) << "no host: no video";
+
+    videoReport(false);
+    harness.step();
+    EXPECT_EQ(PrivateUserDefault::getDiamond(), 20) << "an unfinished video pays nothing";
+
+    videoReport(true);
+    EXPECT_EQ(PrivateUserDefault::getDiamond(), 30);
+    EXPECT_EQ(diamondText(), "20");
+    harness.step();
+    EXPECT_EQ(diamondText(), "21");
+    EXPECT_EQ(layer->getPlusLabel()->getString(), "+10");
+    videoReport(true);
+    harness.advance(0.42f);
+    EXPECT_EQ(diamondText(), "29");
+    EXPECT_EQ(layer->getChildByTag(GameLayer04::kTagChanceBanner), nullptr);
+    harness.advance(0.05f);
+    EXPECT_EQ(diamondText(), "30");
+    EXPECT_EQ(PrivateUserDefault::getDiamond(), 30) << "a second report pays nothing";
+    EXPECT_NE(layer->getChildByTag(GameLayer04::kTagChanceBanner), nullptr);
+    harness.advance(1.6f);
+    EXPECT_EQ(scene->gachas, 1);
+
+    // The chance game took its 30 and closed.
+    PrivateUserDefault::setDiamond(0);
+    layer->removeGacha();
+    EXPECT_EQ(diamondText(), "0");
+    EXPECT_TRUE(layer->getResultMenu()->isEnabled());
+    EXPECT_TRUE(layer->getInputLayer()->isTouchEnabled());
 }
 
 }  // namespace
