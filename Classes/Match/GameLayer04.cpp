@@ -493,6 +493,10 @@ void GameLayer04::enemyAfterHit() {
 void GameLayer04::scheduleFakeSeriesStep(float delay) {
     runAction(eng::Sequence::create(eng::DelayTime::create(delay), eng::CallFunc::create([this] {
                                         if (getIsGameOver()) return;
+                                        // A real ball in play or waiting to be struck drives the
+                                        // rally itself; only a series left without one is stalled.
+                                        for (const BallSprite* real : realBalls)
+                                            if (real->isVisible()) return;
                                         // The opponent's walk back ends its step of the series (it
                                         // counts the decoy); the next shot waits for that.
                                         if (enemyWalk) {

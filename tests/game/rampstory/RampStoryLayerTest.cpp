@@ -429,6 +429,25 @@ TEST_F(RampStoryTest, AFakeSeriesGoesOnUntilTheRealBallFliesAgain) {
                 harness.logs().contains("Ball " + std::to_string(real) + " fly"));
 }
 
+// A series whose real ball waits to be struck again goes on from that ball: nothing extra flies.
+TEST_F(RampStoryTest, ADecoyWithARealBallStillInPlayAddsNoShot) {
+    host();
+    startRally();
+    opponent->setIsInFakeMode(true);
+    opponent->setRealBallOrder(3);
+    opponent->setcurrentFakeBallIndex(2);
+    harness.logs().clear();
+    layer->enemyAfterHit();
+    ASSERT_TRUE(harness.logs().contains("Fake ball 2 fly"));
+    ASSERT_TRUE(ball(opponent->getCurrentBallIndex())->isVisible());
+    // Hold the real ball where nothing judges it, so only the layer's own follow-up could launch.
+    ball(opponent->getCurrentBallIndex())->stopAllActions();
+    ball(opponent->getCurrentBallIndex())->setPosition(opponent->getPosition());
+    harness.logs().clear();
+    harness.advance(1.5f);
+    EXPECT_FALSE(harness.logs().contains(" fly"));
+}
+
 // --- the ramp on its own -----------------------------------------------------------------
 
 class RampDrawTest : public ::testing::Test {
