@@ -3,7 +3,8 @@
 // keeps the fixed pools of 15 real and 6 fake balls, applies the power item chosen on the map and
 // serves when the scene starts play. Every frame it judges the visible balls against the player
 // (a hit returns the ball and damages the opponent through the scene, a ball past the miss line
-// loses); the player is dragged sideways by touch.
+// loses); the player is dragged sideways by touch. When the match is decided a result panel pays
+// the diamond reward, may offer a rewarded video, and hands over to the chance game at 30 or more.
 #include <string>
 #include <vector>
 
@@ -17,13 +18,19 @@
 #include "engine/nodes/Node.h"
 
 class AuraSprite;
+class MenuItemSpriteFrame;
 class EnemySprite;
 class GameScene;
 class PlayerSprite;
 class PowerEffectSprite;
 
 namespace eng {
+class EventCustom;
+class EventListenerCustom;
+class Label;
 class LayerColor;
+class Menu;
+class Ref;
 class Sprite;
 }  // namespace eng
 
@@ -57,7 +64,14 @@ public:
     static constexpr int kTagPlayer = 13;
     static constexpr int kTagPlayerMarker = 14;
     static constexpr int kTagPowerUp = 15;
+    static constexpr int kTagResult = 17;
     static constexpr int kTagInputLayer = 18;
+    static constexpr int kTagResultMenu = 19;
+    static constexpr int kTagChanceBanner = 20;
+    static constexpr int kChancePrice = 30;
+    // Play time after which the panel offers a rewarded video.
+    static constexpr float kVideoOfferAfter = 180.f;
+    static constexpr int kVideoReward = 10;
     static constexpr int kRealBallCount = 15;
     static constexpr int kFakeBallCount = 6;
     static constexpr float kWalkSpeed = 200.f;
@@ -91,8 +105,19 @@ public:
     // Applies the chosen power item and serves the first idle ball after 1 s (3 s with an item).
     void gameStart() override;
     void removeGacha() override;
-    // The rally has decided the match.
+    // The rally has decided the match: counts the play and slides in the result panel.
     virtual void gameEnd(bool won);
+    // Play count + 1, stored, reported and sent with the interstitial request.
+    static void showInterstitialAd();
+    // The close button: stores a reward still counting up, then ends the match through the scene.
+    void onMapTouch(eng::Ref* sender);
+    // The video button: one offer per panel, also when no video starts.
+    void onShowVideo(eng::Ref* sender);
+    // True when the host started a rewarded video.
+    bool showVideoAd();
+    // "Video_Completed": pays only a finished video, and once per offer.
+    void onRewardVideoComplete(eng::EventCustom* event);
+    void onVideoComplete();
     // The parent as a GameScene, or nullptr.
     [[nodiscard]] GameScene* getGameScene() const;
 
@@ -114,6 +139,14 @@ public:
     [[nodiscard]] const eng::Vec2& getWalkTarget() const { return walkTarget; }
     [[nodiscard]] PowerEffectSprite* getPowerEffect() const { return powerEffect; }
     [[nodiscard]] AuraSprite* getAura() const { return aura; }
+    [[nodiscard]] eng::Label* getPlusLabel() const { return plusLabel; }
+    [[nodiscard]] eng::Label* getDiamondLabel() const { return diamondLabel; }
+    [[nodiscard]] eng::Sprite* getMovieSprite() const { return movieSprite; }
+    [[nodiscard]] eng::Menu* getResultMenu() const;
+    [[nodiscard]] MenuItemSpriteFrame* getCloseButton() const { return closeButton; }
+    [[nodiscard]] MenuItemSpriteFrame* getVideoButton() const { return videoButton; }
+    // The match reward not yet stored by its count-up (0 once stored).
+    [[nodiscard]] int getPendingReward() const { return pendingReward; }
     // The outcome handed on by gameEnd: -1 before the match is decided, else 0 lost, 1 won.
     [[nodiscard]] int getEndedWith() const { return endedWith; }
 
@@ -142,6 +175,12 @@ private:
     void finalBlow(BallSprite* ball, PlayerSprite* p, EnemySprite* enemy);
     void stepWalk(EnemySprite* enemy, float dt);
     void turnAura(const BallSprite* ball);
+    eng::Sprite* addResultPicture(const char* frame);
+    void showCount(int diamonds);
+    void countUp(bool won);
+    // Stores the match reward once, whichever comes first: its count-up or the panel going away.
+    void storePendingReward();
+    void chanceCheck();
 
     BallSprite::FakeBalls realBalls{kRealBallCount};
     BallSprite::FakeBalls fakeBalls{kFakeBallCount};
@@ -162,6 +201,13 @@ private:
     bool isStarted = false;
     float musicVolume = 1.f;
     PowerEffectSprite* powerEffect = nullptr;
+    eng::Label* plusLabel = nullptr;
+    eng::Label* diamondLabel = nullptr;
+    eng::Sprite* movieSprite = nullptr;
+    MenuItemSpriteFrame* closeButton = nullptr;
+    MenuItemSpriteFrame* videoButton = nullptr;
+    eng::EventListenerCustom* videoListener = nullptr;
+    int pendingReward = 0;
     int endedWith = -1;
     // The set-up has run: entering the stage again builds nothing twice.
     bool built = false;

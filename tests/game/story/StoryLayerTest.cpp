@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "Bridge/NativeInterface.h"
 #include "Input/InputLayer.h"
 #include "Match/GameLayer03.h"
 #include "Match/GameScene.h"
@@ -18,10 +19,14 @@
 #include "Sprites/PlayerSprite.h"
 #include "Sprites/PowerEffectSprite.h"
 #include "Utils/DataHelper.h"
+#include "Widgets/MenuItemSpriteFrame.h"
+#include "engine/nodes/Label.h"
 #include "Utils/PrivateUserDefault.h"
 #include "Utils/VisibleRect.h"
 #include "engine/audio/SimpleAudioEngine.h"
 #include "engine/base/Value.h"
+#include "engine/events/EventDispatcher.h"
+#include "engine/nodes/Menu.h"
 #include "engine/director/Director.h"
 #include "engine/nodes/NodeCreate.h"
 #include "engine/platform/System.h"
@@ -491,12 +496,13 @@ TEST_F(StoryLayerTest, MissLosesTheMatchAndEndsItTwoSecondsLater) {
     EXPECT_EQ(player->getPositionX(), x0);
     harness.advance(1.1f);
     EXPECT_EQ(played("SE_Lose3.mp3"), 1u);
-    EXPECT_TRUE(scene->ends.empty());
+    EXPECT_EQ(layer->getEndedWith(), -1);
     harness.advance(1.0f);
-    EXPECT_EQ(scene->ends, std::vector<bool>{false});
+    EXPECT_EQ(layer->getEndedWith(), 0);
+    EXPECT_NE(layer->getChildByTag(GameLayer03::kTagResult), nullptr);
     EXPECT_FALSE(ball(0)->isVisible());
-    harness.advance(2.f);
-    EXPECT_EQ(scene->ends.size(), 1u);
+    // The scene's end waits for the result panel to close.
+    EXPECT_TRUE(scene->ends.empty());
 }
 
 TEST_F(StoryLayerTest, FinalBlowSmashesAwayFromThePlayersHalfAndWins) {
@@ -520,9 +526,9 @@ TEST_F(StoryLayerTest, FinalBlowSmashesAwayFromThePlayersHalfAndWins) {
     EXPECT_LT(ball(0)->getPositionX(), x0);  // towards the left side of the table
     EXPECT_EQ(layer->getAura()->getPosition(), ball(0)->getPosition());
     harness.advance(2.1f);
-    EXPECT_TRUE(scene->ends.empty());
+    EXPECT_EQ(layer->getEndedWith(), -1);
     harness.advance(0.3f);
-    EXPECT_EQ(scene->ends, std::vector<bool>{true});
+    EXPECT_EQ(layer->getEndedWith(), 1);
 }
 
 TEST_F(StoryLayerTest, PlayTimerRunsOnAfterTheMatchIsDecided) {
@@ -600,6 +606,210 @@ TEST_F(StoryLayerTest, PowerUpEffectFollowsTheDraggedPlayer) {
     harness.step();
     ASSERT_NE(layer->getPowerEffect(), nullptr);
     EXPECT_EQ(layer->getPowerEffect()->getPosition(), player->getPosition());
+}
+
+// --- result panel ----------------------------------------------------------------------
+
+class StoryResultTest : public StoryLayerTest {
+protected:
+    // A decided match with `diamonds` stored and `playTime` on the play clock; the panel opens now.
+    void decide(bool won, int diamonds, float playTime = 0.f) {
+        host();
+        startRally();
+        layer->setIsGameOver(true);
+        PrivateUserDefault::setDiamond(diamonds);
+        DataHelper::getInstance()->setTotalTimer(playTime);
+        layer->gameEnd(won);
+    }
+    std::string shown() const { return layer->getDiamondLabel()->getString(); }
+    void press(const eng::Node* item) {
+        const eng::Size size = item->getContentSize();
+        harness.tap(item->convertToWorldSpace({size.width / 2.f, size.height / 2.f}));
+        harness.step();
+    }
+    static void videoReport(bool finished) {
+        eng::Value flag(finished);
+        eng::Director::getInstance()->getEventDispatcher()->dispatchCustomEvent(kEventVideoCompleted, &flag);
+    }
+};
+
+struct CountCase {
+    const char* name;
+    bool won;
+    int diamonds;
+    std::vector<std::string> steps;  // the label every 0.1 s from 0.55 s on
+    int stored;
+    bool chance;
+};
+void PrintTo(const CountCase& c, std::ostream* os) { *os << c.name; }
+
+class StoryCountUpTest : public StoryResultTest, public ::testing::WithParamInterface<CountCase> {};
+
+TEST_P(StoryCountUpTest, CountsTheRewardUpAndOffersTheChanceGameAtThirty) {
+    const CountCase& c = GetParam();
+    decide(c.won, c.diamonds);
+    ASSERT_NE(layer->getDiamondLabel(), nullptr);
+    EXPECT_EQ(shown(), std::to_string(c.diamonds));
+    EXPECT_EQ(layer->getPlusLabel()->getString(), c.won ? "+5" : "+1");
+    harness.advance(0.55f);
+    for (const std::string& step : c.steps) {
+        EXPECT_EQ(PrivateUserDefault::getDiamond(), c.diamonds);
+        harness.advance(0.1f);
+        EXPECT_EQ(shown(), step);
+    }
+    EXPECT_EQ(PrivateUserDefault::getDiamond(), c.stored);
+    EXPECT_EQ(layer->getChildByTag(GameLayer03::kTagChanceBanner) != nullptr, c.chance);
+    EXPECT_EQ(layer->getResultMenu()->isEnabled(), !c.chance);
+    EXPECT_EQ(layer->getInputLayer()->isTouchEnabled(), !c.chance);
+    harness.advance(1.4f);
+    EXPECT_EQ(scene->getChildByTag(GameScene::kTagGacha), nullptr);
+    harness.advance(0.5f);
+    EXPECT_EQ(scene->getChildByTag(GameScene::kTagGacha) != nullptr, c.chance);
+    if (c.chance) {
+        EXPECT_EQ(layer->getChildByTag(GameLayer03::kTagChanceBanner), nullptr);
+        EXPECT_FLOAT_EQ(eng::SimpleAudioEngine::getInstance()->getBackgroundMusicVolume(), 1.f);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Rewards, StoryCountUpTest,
+                         ::testing::Values(CountCase{"WinFrom24", true, 24, {"25", "26", "27", "28", "29"}, 29, false},
+                                           CountCase{"WinFrom25ReachesTheChance", true, 25,
+                                                     {"26", "27", "28", "29", "30"}, 30, true},
+                                           CountCase{"LossFrom29ReachesTheChance", false, 29, {"30"}, 30, true},
+                                           CountCase{"LossFrom3", false, 3, {"4"}, 4, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(StoryResultTest, PanelCountsThePlayAndSlidesOntoTheCentre) {
+    PrivateUserDefault::setPlayCount(6);
+    decide(true, 0);
+    EXPECT_EQ(PrivateUserDefault::getPlayCount(), 7);
+    harness.advance(0.6f);
+    for (eng::Node* child : layer->getChildren()) {
+        if (child->getTag() == GameLayer03::kTagResult) {
+            EXPECT_FLOAT_EQ(child->getPositionX(), VisibleRect::center().x);
+        }
+    }
+    EXPECT_EQ(played("SE_Move_1.mp3"), 5u);
+}
+
+TEST_F(StoryResultTest, CloseRightAfterTheSlideInStillStoresTheWinReward) {
+    decide(true, 10);
+    harness.advance(0.35f);
+    press(layer->getCloseButton());
+    EXPECT_EQ(PrivateUserDefault::getDiamond(), 15);
+    EXPECT_EQ(scene->ends, std::vector<bool>{false});
+    EXPECT_EQ(played("SE_Enter.mp3"), 1u);
+    harness.advance(1.f);
+    EXPECT_EQ(PrivateUserDefault::getDiamond(), 15);
+}
+
+TEST_F(StoryResultTest, LeavingTheStageBeforeTheCountUpStoresTheRewardOnce) {
+    decide(false, 8);
+    harness.advance(0.2f);
+    layer->retain();
+    layer->removeFromParentAndCleanup(true);
+    EXPECT_EQ(PrivateUserDefault::getDiamond(), 9);
+    scene->addChild(layer, 1, 1);
+    layer->release();
+    harness.advance(1.f);
+    EXPECT_EQ(PrivateUserDefault::getDiamond(), 9);
+}
+
+struct OfferCase {
+    const char* name;
+    float playTime;
+    bool offered;
+    float saved;
+};
+void PrintTo(const OfferCase& c, std::ostream* os) { *os << c.name; }
+
+class StoryVideoOfferTest : public StoryResultTest, public ::testing::WithParamInterface<OfferCase> {};
+
+TEST_P(StoryVideoOfferTest, VideoIsOfferedAfterThreeMinutesOfPlay) {
+    const OfferCase& c = GetParam();
+    decide(false, 0, c.playTime);
+    ASSERT_NE(layer->getVideoButton(), nullptr);
+    ASSERT_NE(layer->getMovieSprite(), nullptr);
+    EXPECT_EQ(layer->getVideoButton()->isVisible(), c.offered);
+    EXPECT_EQ(layer->getMovieSprite()->isVisible(), c.offered);
+    EXPECT_FLOAT_EQ(eng::UserDefault::getInstance()->getFloatForKey("key_total_timer", -1.f), c.saved);
+}
+
+INSTANTIATE_TEST_SUITE_P(PlayTimes, StoryVideoOfferTest,
+                         ::testing::Values(OfferCase{"JustShort", 179.9f, false, 179.9f},
+                                           OfferCase{"ThreeMinutes", 180.f, true, 0.f}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(StoryResultTest, VideoOfflineShowsTheMessageAndTakesTheOfferAway) {
+    decide(false, 0, 200.f);
+    harness.advance(0.6f);
+    eng::sys::clearMessageBoxes();
+    press(layer->getVideoButton());
+    EXPECT_EQ(played("SE_Enter.mp3"), 1u);
+    const auto boxes = eng::sys::messageBoxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].title, "インターネットに接続できませんでした。");
+    EXPECT_EQ(layer->getVideoButton(), nullptr);
+    EXPECT_EQ(layer->getMovieSprite(), nullptr);
+    EXPECT_EQ(layer->getResultMenu()->getChildrenCount(), 1u);
+}
+
+TEST_F(StoryResultTest, VideoPaysOnlyForAFinishedVideoAndOnlyOnce) {
+    decide(false, 14, 200.f);
+    harness.advance(0.7f);
+    ASSERT_EQ(PrivateUserDefault::getDiamond(), 15);
+    press(layer->getVideoButton());
+    videoReport(false);
+    harness.step();
+    EXPECT_EQ(PrivateUserDefault::getDiamond(), 15);
+
+    videoReport(true);
+    EXPECT_EQ(PrivateUserDefault::getDiamond(), 25);
+    EXPECT_EQ(shown(), "15");
+    harness.step();
+    EXPECT_EQ(shown(), "16");
+    EXPECT_EQ(layer->getPlusLabel()->getString(), "+10");
+    EXPECT_TRUE(layer->getPlusLabel()->isVisible());
+    videoReport(true);
+    harness.advance(0.5f);
+    EXPECT_EQ(PrivateUserDefault::getDiamond(), 25);
+    EXPECT_EQ(shown(), "25");
+    EXPECT_EQ(layer->getChildByTag(GameLayer03::kTagChanceBanner), nullptr);
+}
+
+TEST_F(StoryResultTest, VideoReportAfterTheLayerHasGonePaysNothing) {
+    decide(false, 0, 200.f);
+    harness.advance(0.7f);
+    press(layer->getVideoButton());
+    harness.director()->replaceScene(GameScene::create());
+    harness.step(2);
+    const int diamonds = PrivateUserDefault::getDiamond();
+    videoReport(true);
+    EXPECT_EQ(PrivateUserDefault::getDiamond(), diamonds);
+}
+
+TEST_F(StoryResultTest, SecondChanceCheckDuringAHandOverOpensNothingMore) {
+    decide(false, 34, 200.f);
+    harness.advance(0.55f);
+    press(layer->getVideoButton());
+    harness.advance(0.1f);
+    ASSERT_NE(layer->getChildByTag(GameLayer03::kTagChanceBanner), nullptr);
+    videoReport(true);
+    harness.advance(0.5f);
+    std::size_t banners = 0;
+    for (const eng::Node* child : layer->getChildren()) banners += child->getTag() == GameLayer03::kTagChanceBanner;
+    EXPECT_EQ(banners, 1u);
+}
+
+TEST_F(StoryResultTest, ClosedChanceGameGivesTheMenuAndInputBack) {
+    decide(false, 29);
+    harness.advance(0.7f);
+    ASSERT_FALSE(layer->getResultMenu()->isEnabled());
+    PrivateUserDefault::setDiamond(0);
+    layer->removeGacha();
+    EXPECT_TRUE(layer->getResultMenu()->isEnabled());
+    EXPECT_TRUE(layer->getInputLayer()->isTouchEnabled());
+    EXPECT_EQ(shown(), "0");
 }
 
 }  // namespace
