@@ -18,6 +18,7 @@
 #include "engine/platform/Application.h"
 #include "engine/platform/System.h"
 #include "engine/resources/FileUtils.h"
+#include "engine/resources/TextureCache.h"
 #include "engine/storage/UserDefault.h"
 
 // Weak, so the runner links and runs an empty scene before the game exists.
@@ -201,6 +202,9 @@ int runGame(const RunnerOptions& options, std::ostream& err) {
             }
         }
         if (quit) break;
+        // Frames run faster than real time here: image loads started last frame finish before this
+        // one, so a run is the same however fast the machine is.
+        eng::TextureCache::getInstance()->waitForPendingLoads();
         director->mainLoop(kFrameStep);
         if (director->isEnded()) break;
     }

@@ -183,6 +183,29 @@ TEST_P(RunnerModes, UnwritableHostLogStopsTheRunNamingTheFile) {
 INSTANTIATE_TEST_SUITE_P(Modes, RunnerModes, ::testing::Values(false, true),
                          [](const auto& info) { return info.param ? std::string("Jvm") : std::string("NoJvm"); });
 
+// From the title's story button through the stage map's start and the loading scene's start into
+// the match: the loading scene's images load on a worker thread, yet two runs of one script end in
+// the same state however fast the frames go.
+TEST_F(RunnerProcess, ScriptedJourneyReachesTheMatchTheSameWayEveryRun) {
+    const auto script = write("to-match.txt",
+                              "400 down 160 196\n402 up 160 196\n"   // title: story
+                              "600 down 160 88\n602 up 160 88\n"     // stage map: start
+                              "900 down 160 115\n902 up 160 115\n"   // loading scene: start
+                              "1000 quit\n");
+    std::vector<json> dumps;
+    for (int i = 0; i < 2; ++i) {
+        fs::remove_all(dir / "data");
+        const fs::path dump = dir / ("dump" + std::to_string(i) + ".json");
+        ASSERT_EQ(run({"--script", script.string(), "--no-jvm", "--seed", "3", "--clock", "1700000000", "--quiet",
+                       "--dump", dump.string()}),
+                  0)
+            << err;
+        dumps.push_back(json::parse(readFile(dump)));
+    }
+    EXPECT_EQ(dumps[0]["scene"]["class"], "GameScene");
+    EXPECT_EQ(dumps[0], dumps[1]);
+}
+
 TEST_F(RunnerProcess, BadScriptLineExitsNonZeroNamingTheLine) {
     const auto script = write("bad.txt", "# ok\n1 down 2 3\n2 hop\n3 quit\n");
     EXPECT_EQ(run({"--script", script.string(), "--no-jvm", "--dump", (dir / "dump.json").string()}), 2);

@@ -12,6 +12,7 @@
 #include "Utils/PrivateUserDefault.h"
 #include "engine/audio/SimpleAudioEngine.h"
 #include "engine/director/Director.h"
+#include "engine/director/Transition.h"
 #include "engine/nodes/Menu.h"
 #include "engine/nodes/Sprite.h"
 #include "engine/resources/FileUtils.h"
@@ -135,6 +136,22 @@ TEST_F(LoadingTest, StartButtonShowsOnlyOneAndAHalfSecondsAfterTheLastSheet) {
     EXPECT_TRUE(scene->getStartMenu()->isVisible());
     EXPECT_FALSE(scene->getSpinnerSprite()->isVisible());
     EXPECT_FALSE(scene->getLogoSprite()->isVisible());
+}
+
+// The screens open the loading scene through a fade, so its loads complete before it is on stage.
+TEST_F(LoadingTest, StartButtonShowsWhenTheSceneArrivesThroughAFade) {
+    PrivateUserDefault::setSelectionMode(4);
+    PrivateUserDefault::setCurrentStage(8);
+    auto* scene = LoadingScene::create();
+    ASSERT_NE(scene, nullptr);
+    eng::Director::getInstance()->replaceScene(eng::TransitionFade::create(0.8f, scene));
+    for (int i = 0; i < 40; ++i) {
+        eng::TextureCache::getInstance()->waitForPendingLoads();
+        boot.step();
+    }
+    boot.harness().advance(2.4f);
+    EXPECT_EQ(eng::Director::getInstance()->getRunningScene(), scene);
+    EXPECT_TRUE(scene->getStartMenu()->isVisible());
 }
 
 TEST_F(LoadingTest, StageWithNoRowLoadsNothingAndStillOffersStart) {
