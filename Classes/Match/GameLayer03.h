@@ -161,7 +161,7 @@ protected:
     void initObjects();
     void initBackground(int group);
 
-private:
+    // Protected so that the tutorial variant plays the same match around its script.
     [[nodiscard]] EnemySprite* opponent() const;
     [[nodiscard]] PlayerSprite* player() const;
     [[nodiscard]] eng::Node* table() const;
