@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "Bridge/NativeInterface.h"
+#include "Screens/LoadingScene.h"
 #include "Screens/SelectLayer.h"
 #include "Screens/TitleLayer.h"
 #include "Utils/GameViewHelper.h"
@@ -35,10 +36,6 @@
 #include "engine/resources/SpriteFrameCache.h"
 #include "engine/resources/TextureCache.h"
 
-#if __has_include("Screens/LoadingScene.h")
-#include "Screens/LoadingScene.h"
-#define CLEAR_LAYER_HAS_LOADING_SCENE 1
-#endif
 
 namespace {
 
@@ -427,11 +424,7 @@ void ClearLayer::retryTouched(eng::Ref*) {
     host().reportEvent("E_RETRY_BUTTON");
     PrivateUserDefault::setSelectionMode(5);
     PrivateUserDefault::setCurrentEndlessStage(RandomHelper::getRandInt(1, kLastStage));
-#ifdef CLEAR_LAYER_HAS_LOADING_SCENE
     leaveTo(LoadingScene::scene(), "loading");
-#else
-    leaveTo(nullptr, "loading");
-#endif
 }
 
 void ClearLayer::selectTouched(eng::Ref*) {
