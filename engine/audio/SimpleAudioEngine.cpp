@@ -7,10 +7,7 @@
 #include "engine/base/Log.h"
 #include "engine/director/Director.h"
 
-#if __has_include("engine/resources/FileUtils.h")
 #include "engine/resources/FileUtils.h"
-#define ENG_AUDIO_HAS_FILEUTILS 1
-#endif
 
 namespace eng {
 namespace {
@@ -67,11 +64,9 @@ struct SimpleAudioEngine::Impl {
             if (reportedMissing.insert(path).second) log("SimpleAudioEngine: empty file name");
             return;
         }
-#ifdef ENG_AUDIO_HAS_FILEUTILS
         auto* files = FileUtils::getInstance();
         if (!files->isFileExist(path) && reportedMissing.insert(path).second)
             log("SimpleAudioEngine: sound file '%s' not found", path.c_str());
-#endif
     }
 
     [[nodiscard]] double elapsed(const Effect& e, double now) const {

@@ -9,10 +9,7 @@
 #include "engine/render/PngFile.h"
 #include "engine/scheduler/Scheduler.h"
 
-#if __has_include("engine/resources/FileUtils.h")
 #include "engine/resources/FileUtils.h"
-#define ENG_CAPTURE_HAS_FILEUTILS 1
-#endif
 
 namespace eng::utils {
 namespace {
@@ -79,11 +76,7 @@ void start(int width, int height, CaptureCallback afterCaptured, const std::stri
 
 std::string captureOutputPath(const std::string& filename) {
     if (!filename.empty() && filename.front() == '/') return filename;
-#ifdef ENG_CAPTURE_HAS_FILEUTILS
     return FileUtils::getInstance()->getWritablePath() + filename;
-#else
-    return filename;
-#endif
 }
 
 void captureScreen(CaptureCallback afterCaptured, const std::string& filename) {

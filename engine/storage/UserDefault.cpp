@@ -13,10 +13,7 @@
 #include "engine/base/Log.h"
 #include "engine/platform/System.h"
 
-#if __has_include("engine/resources/FileUtils.h")
 #include "engine/resources/FileUtils.h"
-#define ENG_STORE_HAS_FILEUTILS 1
-#endif
 
 namespace eng {
 namespace {
@@ -29,11 +26,7 @@ UserDefault* g_instance = nullptr;
 std::string g_storePath;  // empty: the default location
 
 std::string defaultStorePath() {
-#ifdef ENG_STORE_HAS_FILEUTILS
     return FileUtils::getInstance()->getWritablePath() + kFileName;
-#else
-    return kFileName;
-#endif
 }
 
 std::string resolvedStorePath() { return g_storePath.empty() ? defaultStorePath() : g_storePath; }

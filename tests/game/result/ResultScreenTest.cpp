@@ -19,10 +19,7 @@
 #include "engine/platform/System.h"
 #include "game/result/ResultFixture.h"
 
-#if __has_include("Screens/LoadingScene.h")
 #include "Screens/LoadingScene.h"
-#define RESULT_TEST_HAS_LOADING_SCENE 1
-#endif
 
 namespace {
 
@@ -290,14 +287,7 @@ const std::vector<LeaveCase>& leaveCases() {
         {"Retry", GameModeEndless,
          [](ClearLayer* r) { return itemAt(r->getChildByTag(ClearLayer::kRetryMenuTag), 0); }, "E_RETRY_BUTTON",
          nullptr,
-         [](eng::Scene* s) {
-#ifdef RESULT_TEST_HAS_LOADING_SCENE
-             return dynamic_cast<LoadingScene*>(s) != nullptr;
-#else
-             (void)s;
-             return true;
-#endif
-         }},
+         [](eng::Scene* s) { return dynamic_cast<LoadingScene*>(s) != nullptr; }},
     };
     return cases;
 }
@@ -329,9 +319,6 @@ TEST_P(LeaveTest, ButtonStopsTheTuneReportsItsEventAndFadesToTheNextScreen) {
     }
     boot.harness().advance(1.0f);
     auto* now = eng::Director::getInstance()->getRunningScene();
-#ifndef RESULT_TEST_HAS_LOADING_SCENE
-    if (std::string(c.name) == "Retry") return;
-#endif
     EXPECT_NE(now, resultScene);
     EXPECT_TRUE(c.isNextScreen(now));
 }
