@@ -138,14 +138,12 @@ void GameLayer02::touchEnded(const eng::Vec2& point) {
 
 void GameLayer02::gameEnd(bool won) {
     if (getEndedWith() >= 0) return;
-    // The shared panel counts a play and may offer the video; the tutorial match does neither.
-    const int plays = PrivateUserDefault::getPlayCount();
+    // The shared panel may offer the video after enough play time; the tutorial match keeps none.
     DataHelper* timer = DataHelper::getInstance();
     const float played = timer->getTotalTimer();
     auto* store = eng::UserDefault::getInstance();
     const float storedTimer = store->getFloatForKey("key_total_timer", played);
     GameLayer03::gameEnd(won);
-    PrivateUserDefault::setPlayCount(plays);
     timer->setTotalTimer(played);
     store->setFloatForKey("key_total_timer", storedTimer);
     store->flush();

@@ -32,6 +32,8 @@ public:
     void touchMoved(const eng::Vec2& point) override;
     void touchEnded(const eng::Vec2& point) override;
     void gameEnd(bool won) override;
+    // The tutorial match counts no play and shows no advertisement.
+    void showInterstitialAd() override {}
 
     // Presents the step held in the step counter; 6 and anything outside 1..9 show nothing.
     void showTutorial();

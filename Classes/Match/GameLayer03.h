@@ -108,7 +108,7 @@ public:
     // The rally has decided the match: counts the play and slides in the result panel.
     virtual void gameEnd(bool won);
     // Play count + 1, stored, reported and sent with the interstitial request.
-    static void showInterstitialAd();
+    virtual void showInterstitialAd();
     // The close button: stores a reward still counting up, then ends the match through the scene.
     void onMapTouch(eng::Ref* sender);
     // The video button: one offer per panel, also when no video starts.
