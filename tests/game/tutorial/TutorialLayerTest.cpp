@@ -15,6 +15,7 @@
 #include "Utils/DataHelper.h"
 #include "Utils/PrivateUserDefault.h"
 #include "Utils/VisibleRect.h"
+#include "Widgets/MenuItemSpriteFrame.h"
 #include "engine/director/Director.h"
 #include "engine/nodes/Label.h"
 #include "engine/nodes/Menu.h"
@@ -248,6 +249,53 @@ INSTANTIATE_TEST_SUITE_P(Progress, TutorialResultTest,
                                            ResultCase{"StartedBefore", 2, false, true, 2, true},
                                            ResultCase{"Finished", 3, false, true, 3, false}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(TutorialTest, StepNineLeavesAChanceGameAlreadyUnderWayAlone) {
+    host();
+    throughIntroduction();
+    PrivateUserDefault::setDiamond(25);
+    layer->setIsGameOver(true);
+    layer->gameEnd(true);
+    harness.advance(0.8f);
+    tap();
+    ASSERT_EQ(layer->getTutorialStep(), 8);
+    // The match count-up reaches 30 and hands over to its own chance game.
+    harness.advance(0.3f);
+    ASSERT_NE(child(GameLayer03::kTagChanceBanner), nullptr);
+    harness.advance(1.f);
+    ASSERT_FALSE(layer->getIsTutorialBusy());
+    ASSERT_EQ(PrivateUserDefault::getDiamond(), 60);
+    // A resume switches input back on before the chance game has opened.
+    layer->getInputLayer()->setTouchEnabled(true);
+    tap();
+    ASSERT_EQ(layer->getTutorialStep(), 9);
+    auto tagged = [](const eng::Node* parent, int tag) {
+        int n = 0;
+        for (const eng::Node* node : parent->getChildren())
+            if (node->getTag() == tag) ++n;
+        return n;
+    };
+    EXPECT_EQ(tagged(layer, GameLayer03::kTagChanceBanner), 1);
+    harness.advance(2.5f);
+    EXPECT_EQ(tagged(scene, GameScene::kTagGacha), 1);
+    EXPECT_EQ(child(GameLayer03::kTagChanceBanner), nullptr);
+}
+
+TEST_F(TutorialTest, QuickCloseStillStoresTheMatchReward) {
+    host(3);
+    throughIntroduction();
+    PrivateUserDefault::setDiamond(10);
+    layer->setIsGameOver(true);
+    layer->gameEnd(true);
+    harness.advance(0.35f);
+    const eng::Node* close = layer->getCloseButton();
+    ASSERT_NE(close, nullptr);
+    const eng::Size size = close->getContentSize();
+    harness.tap(close->convertToWorldSpace({size.width / 2.f, size.height / 2.f}));
+    harness.step();
+    ASSERT_EQ(scene->ends, std::vector<bool>{false});
+    EXPECT_EQ(PrivateUserDefault::getDiamond(), 15);
+}
 
 // --- short screen --------------------------------------------------------------------------
 
