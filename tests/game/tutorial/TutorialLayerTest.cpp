@@ -281,6 +281,24 @@ TEST_F(TutorialTest, StepNineLeavesAChanceGameAlreadyUnderWayAlone) {
     EXPECT_EQ(child(GameLayer03::kTagChanceBanner), nullptr);
 }
 
+TEST_F(TutorialTest, TouchBegunWhileAnItemHoldsTheServeDragsOncePlayStarts) {
+    host();
+    PrivateUserDefault::setPowerDown(1);
+    PrivateUserDefault::setIsUsingSuperPower(1);
+    throughIntroduction();
+    ASSERT_FALSE(layer->getIsStarted());
+    harness.touchDown(1, {100.f, 100.f});
+    harness.step();
+    harness.advance(3.2f);
+    ASSERT_TRUE(layer->getIsStarted());
+    ASSERT_FALSE(layer->getIsTouching());
+    const float before = player->getPositionX();
+    harness.touchMove(1, {200.f, 100.f});
+    harness.step();
+    EXPECT_NE(player->getPositionX(), before);
+    harness.touchUp(1, {200.f, 100.f});
+}
+
 TEST_F(TutorialTest, QuickCloseStillStoresTheMatchReward) {
     host(3);
     throughIntroduction();
