@@ -9,7 +9,6 @@
 #include "Sprites/EnemySprite.h"
 #include "Sprites/PlayerSprite.h"
 #include "Sprites/PowerEffectSprite.h"
-#include "Utils/DataHelper.h"
 #include "Utils/PrivateUserDefault.h"
 #include "Utils/SoundManager.h"
 #include "Utils/VisibleRect.h"
@@ -21,7 +20,6 @@
 #include "engine/nodes/NodeCreate.h"
 #include "engine/nodes/Sprite.h"
 #include "engine/resources/SpriteFrameCache.h"
-#include "engine/storage/UserDefault.h"
 
 namespace {
 
@@ -44,14 +42,6 @@ bool GameLayer02::init() {
 }
 
 // --- the match around the script -----------------------------------------------------------
-
-void GameLayer02::update(float dt) {
-    // The tutorial match is not play time: the timer is left as it was.
-    DataHelper* timer = DataHelper::getInstance();
-    const float before = timer->getTotalTimer();
-    GameLayer03::update(dt);
-    timer->setTotalTimer(before);
-}
 
 void GameLayer02::gameStart() {
     if (tutorialStep <= 4) {
@@ -138,23 +128,7 @@ void GameLayer02::touchEnded(const eng::Vec2& point) {
 
 void GameLayer02::gameEnd(bool won) {
     if (getEndedWith() >= 0) return;
-    // The shared panel may offer the video after enough play time; the tutorial match keeps none.
-    DataHelper* timer = DataHelper::getInstance();
-    const float played = timer->getTotalTimer();
-    auto* store = eng::UserDefault::getInstance();
-    const float storedTimer = store->getFloatForKey("key_total_timer", played);
     GameLayer03::gameEnd(won);
-    timer->setTotalTimer(played);
-    store->setFloatForKey("key_total_timer", storedTimer);
-    store->flush();
-    if (videoButton) {
-        videoButton->removeFromParentAndCleanup(true);
-        videoButton = nullptr;
-    }
-    if (movieSprite) {
-        movieSprite->removeFromParentAndCleanup(true);
-        movieSprite = nullptr;
-    }
     if (PrivateUserDefault::getTutorialStep() == 1)
         if (eng::Menu* menu = getResultMenu()) menu->setEnabled(false);
     ++tutorialStep;

@@ -22,7 +22,6 @@ public:
     static GameLayer02* create();
     bool init() override;
 
-    void update(float dt) override;
     // The first call (steps up to 4) starts the script; the one after the tap-to-start prompt
     // starts play.
     void gameStart() override;
@@ -45,7 +44,8 @@ public:
     [[nodiscard]] eng::Sprite* getDemoBall() const { return demoBall; }
 
 protected:
-    GameLayer02() = default;
+    GameLayer02() { keepsTutorialSheet = true; }
+    [[nodiscard]] bool countsPlayTime() const override { return false; }
 
 private:
     [[nodiscard]] bool demoBallLanded() const;

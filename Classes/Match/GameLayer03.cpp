@@ -121,7 +121,7 @@ GameLayer03::~GameLayer03() {
     std::vector<std::string> sheets = {"main_cut_in", "main_cut_in_2", "main_back",   "main_back_2", "main_back_3",
                                        "main_back_4", "main_back_5",   "main_enemy"};
     for (int n = 2; n <= 12; ++n) sheets.push_back("main_enemy_" + std::to_string(n));
-    sheets.emplace_back("main_tutorial");
+    if (!keepsTutorialSheet) sheets.emplace_back("main_tutorial");
     auto* frames = eng::SpriteFrameCache::getInstance();
     for (const std::string& sheet : sheets) frames->removeSpriteFramesFromFile(sheet + ".plist");
     auto* textures = eng::TextureCache::getInstance();
@@ -661,8 +661,9 @@ void GameLayer03::gameEnd(bool won) {
                                       frameBox.getMinY() + closeButton->getBoundingBox().size.height / 2.f});
             menu->addChild(closeButton);
         }
-        videoButton = MenuItemSpriteFrame::create("main_result_btn_movie_1.png", "main_result_btn_movie_1.png", this,
-                                                  &GameLayer03::onShowVideo);
+        if (countsPlayTime())
+            videoButton = MenuItemSpriteFrame::create("main_result_btn_movie_1.png", "main_result_btn_movie_1.png", this,
+                                                      &GameLayer03::onShowVideo);
         if (videoButton) {
             videoButton->setPosition({frameX, frameBox.getMinY() - videoButton->getBoundingBox().size.height / 2.f});
             videoButton->setOpacity(0);
@@ -671,7 +672,7 @@ void GameLayer03::gameEnd(bool won) {
         }
     }
     if (!closeButton) eng::log("GameLayer03: result panel without a close button");
-    movieSprite = eng::Sprite::createWithSpriteFrameName("main_result_btn_movie_1.png");
+    if (countsPlayTime()) movieSprite = eng::Sprite::createWithSpriteFrameName("main_result_btn_movie_1.png");
     if (movieSprite) {
         if (videoButton) movieSprite->setPosition(videoButton->getPosition());
         movieSprite->setVisible(false);
@@ -680,15 +681,17 @@ void GameLayer03::gameEnd(bool won) {
             movieSprite->runAction(eng::RepeatForever::create(animate));
     }
 
-    DataHelper* timer = DataHelper::getInstance();
-    if (timer->getTotalTimer() >= kVideoOfferAfter) {
-        timer->setTotalTimer(0.f);
-        if (videoButton) videoButton->setVisible(true);
-        if (movieSprite) movieSprite->setVisible(true);
+    if (countsPlayTime()) {
+        DataHelper* timer = DataHelper::getInstance();
+        if (timer->getTotalTimer() >= kVideoOfferAfter) {
+            timer->setTotalTimer(0.f);
+            if (videoButton) videoButton->setVisible(true);
+            if (movieSprite) movieSprite->setVisible(true);
+        }
+        auto* store = eng::UserDefault::getInstance();
+        store->setFloatForKey("key_total_timer", timer->getTotalTimer());
+        store->flush();
     }
-    auto* store = eng::UserDefault::getInstance();
-    store->setFloatForKey("key_total_timer", timer->getTotalTimer());
-    store->flush();
 
     for (int i = 0; i < 5; ++i)
         runAction(eng::Sequence::create(eng::DelayTime::create(0.1f * static_cast<float>(i)),
@@ -872,8 +875,10 @@ void GameLayer03::turnAura(const BallSprite* ball) {
 }
 
 void GameLayer03::update(float dt) {
-    DataHelper* timer = DataHelper::getInstance();
-    timer->setTotalTimer(timer->getTotalTimer() + dt);
+    if (countsPlayTime()) {
+        DataHelper* timer = DataHelper::getInstance();
+        timer->setTotalTimer(timer->getTotalTimer() + dt);
+    }
 
     EnemySprite* enemy = opponent();
     PlayerSprite* p = player();

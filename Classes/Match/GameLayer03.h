@@ -157,6 +157,8 @@ public:
 
 protected:
     GameLayer03() = default;
+    // The tutorial match is not play time and offers no video; the story match is and does.
+    [[nodiscard]] virtual bool countsPlayTime() const { return true; }
 
     void initObjects();
     void initBackground(int group);
@@ -211,4 +213,6 @@ protected:
     int endedWith = -1;
     // The set-up has run: entering the stage again builds nothing twice.
     bool built = false;
+    // The tutorial variant keeps its sheet cached when it goes (set before destruction starts).
+    bool keepsTutorialSheet = false;
 };

@@ -21,6 +21,7 @@
 #include "engine/nodes/Menu.h"
 #include "engine/nodes/NodeCreate.h"
 #include "engine/platform/System.h"
+#include "engine/nodes/Scene.h"
 #include "engine/resources/SpriteFrameCache.h"
 #include "engine/storage/UserDefault.h"
 #include "harness/EngineHarness.h"
@@ -297,6 +298,17 @@ TEST_F(TutorialTest, TouchBegunWhileAnItemHoldsTheServeDragsOncePlayStarts) {
     harness.step();
     EXPECT_NE(player->getPositionX(), before);
     harness.touchUp(1, {200.f, 100.f});
+}
+
+// The story layer takes the tutorial sheet with it when it goes; the tutorial layer leaves it cached.
+TEST_F(TutorialTest, LeavingKeepsTheTutorialSheetCached) {
+    host();
+    auto* cache = eng::SpriteFrameCache::getInstance();
+    ASSERT_TRUE(cache->isSpriteFramesWithFileLoaded("main_tutorial.plist"));
+    harness.director()->replaceScene(eng::Scene::create());
+    harness.step(3);
+    EXPECT_TRUE(cache->isSpriteFramesWithFileLoaded("main_tutorial.plist"));
+    EXPECT_FALSE(cache->isSpriteFramesWithFileLoaded("main_back.plist"));
 }
 
 TEST_F(TutorialTest, QuickCloseStillStoresTheMatchReward) {
