@@ -6,9 +6,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <sstream>
 
 #include "engine/jni/JvmCanRun.h"
@@ -205,6 +207,63 @@ TEST_F(RunnerProcess, ScriptedJourneyReachesTheMatchTheSameWayEveryRun) {
     EXPECT_EQ(dumps[0]["scene"]["class"], "GameScene");
     EXPECT_EQ(dumps[0], dumps[1]);
 }
+
+// A restless player: into a story match or an endless run, then thousands of frames of random
+// drags, taps anywhere, trips to the background and host results. Nothing may crash or hang, and
+// the run ends cleanly with a dump (the sanitized pass runs this too).
+class RestlessPlayer : public RunnerProcess, public ::testing::WithParamInterface<int> {};
+
+TEST_P(RestlessPlayer, NeverCrashes) {
+    std::mt19937 rng(static_cast<unsigned>(GetParam()));
+    auto uniform = [&rng](float lo, float hi) { return std::uniform_real_distribution<float>(lo, hi)(rng); };
+    auto pick = [&rng](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+    std::ostringstream script;
+    const bool endless = GetParam() % 2 == 0;
+    script << (endless ? "400 down 160 148\n402 up 160 148\n" : "400 down 160 196\n402 up 160 196\n");
+    long frame = 600;
+    if (!endless) {
+        script << "600 down 160 88\n602 up 160 88\n";
+        frame = 900;
+    }
+    script << frame << " down 160 115\n" << frame + 2 << " up 160 115\n";
+    frame += 150;
+    while (frame < 6000) {
+        const int kind = pick(0, 19);
+        float x = uniform(0.f, 320.f);
+        const float y = kind < 17 ? uniform(0.f, 300.f) : uniform(0.f, 480.f);
+        if (kind == 0) {
+            script << frame << " background\n" << frame + 30 << " foreground\n";
+            frame += 40;
+        } else if (kind == 1) {
+            script << frame << " host videoAdCompleted " << pick(0, 1) << "\n";
+            frame += 3;
+        } else if (kind == 2) {
+            script << frame << " down " << x << ' ' << y << "\n" << frame + 2 << " cancel " << x << ' ' << y << "\n";
+            frame += 5;
+        } else {
+            script << frame << " down " << x << ' ' << y << "\n";
+            const int moves = pick(0, 12);
+            for (int i = 1; i <= moves; ++i) {
+                x = std::clamp(x + uniform(-40.f, 40.f), 0.f, 320.f);
+                script << frame + i << " move " << x << ' ' << y << "\n";
+            }
+            script << frame + moves + 2 << " up " << x << ' ' << y << "\n";
+            frame += moves + 3 + pick(1, 40);
+        }
+    }
+    script << frame + 100 << " quit\n";
+    const auto path = write("restless.txt", script.str());
+    ASSERT_EQ(run({"--script", path.string(), "--no-jvm", "--quiet", "--seed", std::to_string(GetParam()), "--clock",
+                   "1700000000", "--dump", (dir / "dump.json").string()}),
+              0)
+        << err;
+    const json dump = json::parse(readFile(dir / "dump.json"));
+    ASSERT_TRUE(dump["scene"].is_object());
+    expectNode(dump["scene"], "scene");
+}
+
+INSTANTIATE_TEST_SUITE_P(Seeds, RestlessPlayer, ::testing::Values(1, 2, 3, 4),
+                         [](const auto& info) { return "Seed" + std::to_string(info.param); });
 
 TEST_F(RunnerProcess, BadScriptLineExitsNonZeroNamingTheLine) {
     const auto script = write("bad.txt", "# ok\n1 down 2 3\n2 hop\n3 quit\n");
