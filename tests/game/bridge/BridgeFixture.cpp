@@ -6,6 +6,7 @@
 
 #include "desktop/JvmLauncher.h"
 #include "engine/jni/JniHelper.h"
+#include "engine/jni/JvmCanRun.h"
 
 namespace game_test {
 
@@ -15,9 +16,7 @@ std::string hostJarPath() {
 }
 
 void BridgeTest::SetUp() {
-#if defined(__SANITIZE_ADDRESS__)
-    GTEST_SKIP() << "a JVM cannot run under AddressSanitizer";
-#endif
+    if (!eng::test::jvmCanRunHere()) GTEST_SKIP() << "the JVM needs ASAN_OPTIONS=handle_segv=0";
     const std::string classPath = _withHost ? hostJarPath() : boot.harness().writableDir();
     if (_withHost) {
         ASSERT_TRUE(std::filesystem::exists(classPath)) << classPath;

@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
+#include "engine/jni/JvmCanRun.h"
 
 namespace {
 
@@ -25,9 +26,7 @@ void PrintTo(const RunnerCase& c, std::ostream* os) { *os << c.name; }
 class RunnerLaunchTest : public ::testing::TestWithParam<RunnerCase> {};
 
 TEST_P(RunnerLaunchTest, FreshLaunchReachesTheTitle) {
-#if defined(__SANITIZE_ADDRESS__)
-    GTEST_SKIP() << "the runner starts a JVM";
-#endif
+    if (!eng::test::jvmCanRunHere()) GTEST_SKIP() << "the JVM needs ASAN_OPTIONS=handle_segv=0";
     const char* binary = std::getenv("BM_BINARY_DIR");
     const fs::path runner = fs::path(binary && *binary ? binary : BM_BINARY_DIR) / "bin" / "brindlemarsh";
     ASSERT_TRUE(fs::exists(runner)) << runner;

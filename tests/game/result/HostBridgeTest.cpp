@@ -15,6 +15,7 @@
 #include "engine/nodes/Menu.h"
 #include "engine/resources/FileUtils.h"
 #include "game/result/ResultFixture.h"
+#include "engine/jni/JvmCanRun.h"
 
 namespace {
 
@@ -23,9 +24,7 @@ using nlohmann::json;
 class ResultHostTest : public result_test::ResultTest {
 protected:
     void SetUp() override {
-#if defined(__SANITIZE_ADDRESS__)
-        GTEST_SKIP() << "a JVM cannot run under AddressSanitizer";
-#endif
+        if (!eng::test::jvmCanRunHere()) GTEST_SKIP() << "the JVM needs ASAN_OPTIONS=handle_segv=0";
         ClearLayer::resetHostForTests();  // the real bridge
         const char* dir = std::getenv("BM_BINARY_DIR");
         const std::string jar = std::string(dir && *dir ? dir : BM_BINARY_DIR) + "/java/host_stand_in.jar";

@@ -19,6 +19,7 @@
 #include "engine/nodes/MenuItem.h"
 #include "engine/resources/SpriteFrameCache.h"
 #include "game/startup/GameBoot.h"
+#include "engine/jni/JvmCanRun.h"
 
 namespace title_test {
 
@@ -66,9 +67,7 @@ struct HostCall {
 class TitleHostTest : public TitleTest {
 protected:
     void SetUp() override {
-#if defined(__SANITIZE_ADDRESS__)
-        GTEST_SKIP() << "a JVM cannot run under AddressSanitizer";
-#endif
+        if (!eng::test::jvmCanRunHere()) GTEST_SKIP() << "the JVM needs ASAN_OPTIONS=handle_segv=0";
         const char* dir = std::getenv("BM_BINARY_DIR");
         const std::string jar = std::string(dir && *dir ? dir : BM_BINARY_DIR) + "/java/host_stand_in.jar";
         ASSERT_TRUE(std::filesystem::exists(jar)) << jar;
