@@ -31,11 +31,6 @@ namespace {
 
 constexpr eng::Color3B kCueColour{175, 0, 0};
 
-bool isNumber(const eng::Value& v) {
-    const auto t = v.getType();
-    return t == eng::Value::Type::INTEGER || t == eng::Value::Type::FLOAT || t == eng::Value::Type::DOUBLE;
-}
-
 // x of the table's middle, moved by `side` x 0.22 of its width.
 float tableSide(const eng::Rect& table, double side) {
     return static_cast<float>(table.getMidX() + side * 0.22 * table.size.width);
@@ -46,46 +41,7 @@ float tableSide(const eng::Rect& table, double side) {
 DragStage readDragStage(int stageNumber) {
     char file[32];
     std::snprintf(file, sizeof file, "stage_%d.plist", stageNumber);
-    DragStage stage;
-    auto* files = eng::FileUtils::getInstance();
-    if (!files->isFileExist(file)) {
-        eng::log("GameLayer01: no stage file \"%s\", playing the defaults", file);
-        return stage;
-    }
-    const eng::ValueMap map = files->getValueMapFromFile(file);
-    std::string faults;
-
-    const auto hp = map.find("enemy_hp");
-    if (hp != map.end() && isNumber(hp->second))
-        stage.enemyHp = hp->second.asFloat();
-    else
-        faults += " enemy_hp";
-    if (!(static_cast<int>(stage.enemyHp) >= 1)) {
-        if (hp != map.end() && isNumber(hp->second)) faults += " enemy_hp<1";
-        stage.enemyHp = 1.f;
-    }
-
-    const auto moves = map.find("move_list");
-    if (moves != map.end() && moves->second.getType() == eng::Value::Type::VECTOR &&
-        !moves->second.asValueVector().empty()) {
-        stage.moves.clear();
-        for (const eng::Value& v : moves->second.asValueVector())
-            stage.moves.push_back(v.getType() == eng::Value::Type::STRING ? v.asString() : std::string());
-    } else {
-        faults += " move_list";
-    }
-
-    stage.speeds.assign(stage.moves.size(), 1.f);
-    const auto speeds = map.find("speed_list");
-    const eng::ValueVector* list =
-        speeds != map.end() && speeds->second.getType() == eng::Value::Type::VECTOR ? &speeds->second.asValueVector() : nullptr;
-    if (!list || list->size() < stage.moves.size()) faults += " speed_list";
-    if (list)
-        for (std::size_t i = 0; i < stage.speeds.size() && i < list->size(); ++i)
-            if (isNumber((*list)[i])) stage.speeds[i] = (*list)[i].asFloat();
-
-    if (!faults.empty()) eng::log("GameLayer01: \"%s\" has a bad or missing%s, using defaults there", file, faults.c_str());
-    return stage;
+    return readStageFile(file, "GameLayer01");
 }
 
 GameLayer01* GameLayer01::create() {

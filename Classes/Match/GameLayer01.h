@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "Match/MatchLayer.h"
+#include "Match/StageFile.h"
 #include "Sprites/BallDelegate.h"
 #include "Sprites/BallSprite.h"
 #include "Sprites/EnemyDelegate.h"
@@ -28,16 +29,11 @@ class LayerColor;
 class Sprite;
 }  // namespace eng
 
-// What a drag layer plays from a stage file, already checked: at least one shot, hit points of
-// at least 1, one speed per shot.
-struct DragStage {
-    float enemyHp = 1.f;
-    std::vector<std::string> moves{"FlyTypeNormal"};
-    std::vector<float> speeds{1.f};
-};
+// What a drag layer plays from a stage file.
+using DragStage = StageFile;
 
 // Reads "stage_<n>.plist". A missing file or key, a wrong type or a short speed list is logged
-// once and filled in with the defaults above.
+// once and filled in with the defaults of StageFile.
 [[nodiscard]] DragStage readDragStage(int stage);
 
 class GameLayer01 : public eng::Node, public TouchDelegate, public BallDelegate, public EnemyDelegate, public MatchLayer {

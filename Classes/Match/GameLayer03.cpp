@@ -41,11 +41,6 @@
 
 namespace {
 
-bool isNumber(const eng::Value& v) {
-    const auto t = v.getType();
-    return t == eng::Value::Type::INTEGER || t == eng::Value::Type::FLOAT || t == eng::Value::Type::DOUBLE;
-}
-
 // x of the table's middle, moved by `side` x 0.22 of its width.
 float tableSide(const eng::Rect& table, double side) {
     return static_cast<float>(table.getMidX() + side * 0.22 * table.size.width);
@@ -63,45 +58,7 @@ const eng::Color3B kGrey{166, 166, 166};
 StoryStage readStoryStage(int stageNumber) {
     char file[40];
     std::snprintf(file, sizeof file, "maps/stage_%d.plist", stageNumber);
-    StoryStage stage;
-    auto* files = eng::FileUtils::getInstance();
-    if (!files->isFileExist(file)) {
-        eng::log("GameLayer03: no stage file \"%s\", playing the defaults", file);
-        return stage;
-    }
-    const eng::ValueMap map = files->getValueMapFromFile(file);
-    std::string faults;
-
-    const auto hp = map.find("enemy_hp");
-    const bool hpRead = hp != map.end() && isNumber(hp->second);
-    if (hpRead) stage.enemyHp = hp->second.asFloat();
-    else faults += " enemy_hp";
-    if (!(static_cast<int>(stage.enemyHp) >= 1)) {
-        if (hpRead) faults += " enemy_hp<1";
-        stage.enemyHp = 1.f;
-    }
-
-    const auto moves = map.find("move_list");
-    if (moves != map.end() && moves->second.getType() == eng::Value::Type::VECTOR &&
-        !moves->second.asValueVector().empty()) {
-        stage.moves.clear();
-        for (const eng::Value& v : moves->second.asValueVector())
-            stage.moves.push_back(v.getType() == eng::Value::Type::STRING ? v.asString() : std::string());
-    } else {
-        faults += " move_list";
-    }
-
-    stage.speeds.assign(stage.moves.size(), 1.f);
-    const auto speeds = map.find("speed_list");
-    const eng::ValueVector* list =
-        speeds != map.end() && speeds->second.getType() == eng::Value::Type::VECTOR ? &speeds->second.asValueVector() : nullptr;
-    if (!list || list->size() < stage.moves.size()) faults += " speed_list";
-    if (list)
-        for (std::size_t i = 0; i < stage.speeds.size() && i < list->size(); ++i)
-            if (isNumber((*list)[i])) stage.speeds[i] = (*list)[i].asFloat();
-
-    if (!faults.empty()) eng::log("GameLayer03: \"%s\" has a bad or missing%s, using defaults there", file, faults.c_str());
-    return stage;
+    return readStageFile(file, "GameLayer03");
 }
 
 GameLayer03* GameLayer03::create() {

@@ -10,6 +10,7 @@
 
 #include "Input/InputLayer.h"
 #include "Match/MatchLayer.h"
+#include "Match/StageFile.h"
 #include "Sprites/BallDelegate.h"
 #include "Sprites/BallSprite.h"
 #include "Sprites/EnemyDelegate.h"
@@ -34,16 +35,11 @@ class Ref;
 class Sprite;
 }  // namespace eng
 
-// A story stage as played, already checked: at least one shot, hit points of at least 1 and a
-// speed for every shot.
-struct StoryStage {
-    float enemyHp = 1.f;
-    std::vector<std::string> moves{"FlyTypeNormal"};
-    std::vector<float> speeds{1.f};
-};
+// A story stage as played.
+using StoryStage = StageFile;
 
 // Reads "maps/stage_<n>.plist". A missing file or key, a wrong type or a short speed list is
-// logged once and filled in with the defaults above.
+// logged once and filled in with the defaults of StageFile.
 [[nodiscard]] StoryStage readStoryStage(int stage);
 
 class GameLayer03 : public eng::Node, public TouchDelegate, public BallDelegate, public EnemyDelegate, public MatchLayer {

@@ -1,0 +1,59 @@
+#include "Match/StageFile.h"
+
+#include "engine/base/Log.h"
+#include "engine/base/Value.h"
+#include "engine/resources/FileUtils.h"
+
+namespace {
+
+bool isNumber(const eng::Value& v) {
+    const auto t = v.getType();
+    return t == eng::Value::Type::INTEGER || t == eng::Value::Type::FLOAT || t == eng::Value::Type::DOUBLE;
+}
+
+}  // namespace
+
+StageFile readStageFile(const std::string& file, const char* owner) {
+    StageFile stage;
+    auto* files = eng::FileUtils::getInstance();
+    if (!files->isFileExist(file)) {
+        eng::log("%s: no stage file \"%s\", playing the defaults", owner, file.c_str());
+        return stage;
+    }
+    const eng::ValueMap map = files->getValueMapFromFile(file);
+    std::string faults;
+
+    const auto hp = map.find("enemy_hp");
+    const bool hpRead = hp != map.end() && isNumber(hp->second);
+    if (hpRead)
+        stage.enemyHp = hp->second.asFloat();
+    else
+        faults += " enemy_hp";
+    if (!(static_cast<int>(stage.enemyHp) >= 1)) {
+        if (hpRead) faults += " enemy_hp<1";
+        stage.enemyHp = 1.f;
+    }
+
+    const auto moves = map.find("move_list");
+    if (moves != map.end() && moves->second.getType() == eng::Value::Type::VECTOR &&
+        !moves->second.asValueVector().empty()) {
+        stage.moves.clear();
+        for (const eng::Value& v : moves->second.asValueVector())
+            stage.moves.push_back(v.getType() == eng::Value::Type::STRING ? v.asString() : std::string());
+    } else {
+        faults += " move_list";
+    }
+
+    stage.speeds.assign(stage.moves.size(), 1.f);
+    const auto speeds = map.find("speed_list");
+    const eng::ValueVector* list =
+        speeds != map.end() && speeds->second.getType() == eng::Value::Type::VECTOR ? &speeds->second.asValueVector() : nullptr;
+    if (!list || list->size() < stage.moves.size()) faults += " speed_list";
+    if (list)
+        for (std::size_t i = 0; i < stage.speeds.size() && i < list->size(); ++i)
+            if (isNumber((*list)[i])) stage.speeds[i] = (*list)[i].asFloat();
+
+    if (!faults.empty())
+        eng::log("%s: \"%s\" has a bad or missing%s, using defaults there", owner, file.c_str(), faults.c_str());
+    return stage;
+}
