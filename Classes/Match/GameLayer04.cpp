@@ -2,12 +2,14 @@
 
 #include <cstdio>
 #include <initializer_list>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "Input/InputLayer.h"
 #include "Match/GameScene.h"
+#include "Match/StageFile.h"
 #include "Bridge/NativeInterface.h"
 #include "Sprites/BackgroundSprite.h"
 #include "Sprites/EnemySprite.h"
@@ -168,12 +170,9 @@ RampStage readRampStage(int stageNumber) {
     char file[40];
     std::snprintf(file, sizeof file, "maps/stage_%d.plist", stageNumber);
     RampStage stage;
-    auto* files = eng::FileUtils::getInstance();
-    if (!files->isFileExist(file)) {
-        eng::log("GameLayer04: no stage file \"%s\", playing the defaults", file);
-        return stage;
-    }
-    const eng::ValueMap map = files->getValueMapFromFile(file);
+    const std::optional<eng::ValueMap> opened = openStageFile(file, "GameLayer04");
+    if (!opened) return stage;
+    const eng::ValueMap& map = *opened;
     std::string faults;
     const auto hp = map.find("enemy_hp");
     if (hp != map.end() && isNumber(hp->second) && static_cast<int>(hp->second.asFloat()) >= 1)

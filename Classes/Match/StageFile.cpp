@@ -13,14 +13,20 @@ bool isNumber(const eng::Value& v) {
 
 }  // namespace
 
-StageFile readStageFile(const std::string& file, const char* owner) {
-    StageFile stage;
+std::optional<eng::ValueMap> openStageFile(const std::string& file, const char* owner) {
     auto* files = eng::FileUtils::getInstance();
     if (!files->isFileExist(file)) {
         eng::log("%s: no stage file \"%s\", playing the defaults", owner, file.c_str());
-        return stage;
+        return std::nullopt;
     }
-    const eng::ValueMap map = files->getValueMapFromFile(file);
+    return files->getValueMapFromFile(file);
+}
+
+StageFile readStageFile(const std::string& file, const char* owner) {
+    StageFile stage;
+    const std::optional<eng::ValueMap> opened = openStageFile(file, owner);
+    if (!opened) return stage;
+    const eng::ValueMap& map = *opened;
     std::string faults;
 
     const auto hp = map.find("enemy_hp");
