@@ -7,6 +7,7 @@
 
 #include "Input/InputLayer.h"
 #include "Match/GameScene.h"
+#include "Match/RampBands.h"
 #include "Sprites/BackgroundSprite.h"
 #include "Sprites/EnemySpriteEndless.h"
 #include "Sprites/FlyType.h"
@@ -31,11 +32,9 @@ void playEffect(const char* file) { SoundManager::getInstance()->playSound(file,
 
 int draw(int range) { return static_cast<int>(eng::sys::lrand48() % range); }
 
-// Cards of a band: `count` copies of `code`, in fill order.
-struct Cards {
-    int count;
-    int code;
-};
+using ramp::Band;
+using ramp::Cards;
+using ramp::Redraw;
 
 int fill(int* slots, int size, std::initializer_list<Cards> cards) {
     int n = 0;
@@ -48,8 +47,6 @@ int fill(int* slots, int size, std::initializer_list<Cards> cards) {
 void shuffle(int* slots, int n) {
     for (int i = n - 1; i > 0; --i) std::swap(slots[i], slots[RandomHelper::getRandInt(0, i)]);
 }
-
-enum class Redraw { None, First, Second };
 
 // The landing point of a later demon ball, drawn from the point of the ball before it.
 int redrawLanding(Redraw table, int p) {
@@ -70,33 +67,6 @@ int redrawLanding(Redraw table, int p) {
         default: return draw(4);
     }
 }
-
-struct Band {
-    int first;
-    int last;
-    std::initializer_list<Cards> flyTypes;
-    int threshold;
-    float demonSpeed;
-    std::initializer_list<Cards> demons;
-    int series;
-    Redraw redraw;
-};
-
-const Band kStandardBands[] = {
-    {5, 24, {{5, 1}, {5, 6}}, 10, 1.0f, {{10, 13}}, 10, Redraw::First},
-    {25, 49, {{5, 11}, {5, 9}, {5, 10}}, 15, 0.9f, {{10, 13}}, 10, Redraw::First},
-    {50, 79, {{5, 2}, {5, 6}, {5, 9}, {5, 10}}, 20, 0.8f, {{10, 14}}, 10, Redraw::Second},
-    {80, 104, {{5, 3}, {5, 8}, {5, 12}}, 15, 0.7f, {{10, 14}}, 10, Redraw::Second},
-    {105, 134, {{5, 4}, {5, 5}}, 10, 0.6f, {{5, 14}, {5, 15}, {5, 16}, {5, 17}}, 20, Redraw::None},
-    {135,
-     174,
-     {{2, 2}, {2, 5}, {2, 6}, {2, 11}, {2, 9}, {2, 10}, {2, 3}, {2, 12}, {2, 8}, {2, 4}},
-     20,
-     0.6f,
-     {{5, 14}, {5, 15}, {5, 16}, {5, 17}},
-     20,
-     Redraw::None},
-};
 
 int demonQuarter() {
     const int r = draw(100);
@@ -123,7 +93,7 @@ int drawInSeries(EndlessDecks& decks, EnemySpriteEndless& opponent, int threshol
 
 int drawStandard(EndlessDecks& decks, EnemySpriteEndless& opponent, int s) {
     if (s >= 0 && s <= 4) return FlyTypeNormal;
-    for (const Band& band : kStandardBands) {
+    for (const Band& band : ramp::kStandardBands) {
         if (s < band.first || s > band.last) continue;
         if (s == band.first) {
             decks.deckCursor = decks.demonCursor = 0;
