@@ -38,7 +38,6 @@
 #include "engine/nodes/NodeCreate.h"
 #include "engine/nodes/Sprite.h"
 #include "engine/platform/System.h"
-#include "engine/resources/FileUtils.h"
 #include "engine/resources/SpriteFrameCache.h"
 #include "engine/resources/TextureCache.h"
 #include "engine/storage/UserDefault.h"
