@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <utility>
 
+#include "Match/BallPools.h"
 #include "Input/InputLayer.h"
 #include "Match/GameScene.h"
 #include "Sprites/AuraSprite.h"
@@ -262,24 +263,9 @@ void GameLayer::initBackground(int stageGroup) {
 
     const eng::Node* zone1 = getChildByTag(kTagZone1);
     const float landingY = zone1 ? zone1->getBoundingBox().getMidY() : zoneAt.y;
-    for (int i = 0; i < kRealBallCount + kFakeBallCount; ++i) {
-        BallSprite* ball = BallSprite::create(opponentAt, landingY, playerAt);
-        if (!ball) {
-            eng::log("GameLayer: ball %d could not be made", i);
-            continue;
-        }
-        const bool real = i < kRealBallCount;
-        if (real) {
-            ball->setDelegate(this);
-            ball->setID(i);
-        } else {
-            ball->setOpacity(128);
-        }
-        ball->setVisible(false);
-        addChild(ball, kZBall);
-        if (ball->getShadow()) addChild(ball->getShadow(), kZShadow);
-        (real ? realBalls : fakeBalls).pushBack(ball);
-    }
+    makeBallPools(this, this, "GameLayer",
+                  {opponentAt, landingY, playerAt, kRealBallCount, kFakeBallCount, kZBall, kZShadow}, realBalls,
+                  fakeBalls);
 }
 
 void GameLayer::gameStart() {

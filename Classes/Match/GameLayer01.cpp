@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <utility>
 
+#include "Match/BallPools.h"
 #include "Input/InputLayer.h"
 #include "Match/GameScene.h"
 #include "Sprites/AuraSprite.h"
@@ -194,25 +195,10 @@ void GameLayer01::initBackground(int group) {
         eng::log("GameLayer01: no opponent for group %d", group);
     }
 
-    for (int i = 0; i < kRealBallCount + kFakeBallCount; ++i) {
-        BallSprite* ball = BallSprite::create(opponentAt, landingY, playerAt);
-        if (!ball) {
-            eng::log("GameLayer01: ball %d could not be made", i);
-            continue;
-        }
-        const bool real = i < kRealBallCount;
-        if (real) {
-            savedBallColor = ball->getColor();
-            ball->setDelegate(this);
-            ball->setID(i);
-        } else {
-            ball->setOpacity(128);
-        }
-        ball->setVisible(false);
-        addChild(ball, kZBall);
-        if (ball->getShadow()) addChild(ball->getShadow(), kZShadow);
-        (real ? realBalls : fakeBalls).pushBack(ball);
-    }
+    makeBallPools(this, this, "GameLayer01",
+                  {opponentAt, landingY, playerAt, kRealBallCount, kFakeBallCount, kZBall, kZShadow}, realBalls,
+                  fakeBalls);
+    if (!realBalls.empty()) savedBallColor = realBalls.at(0)->getColor();
 }
 
 EnemySprite* GameLayer01::opponent() const { return getChildByTag<EnemySprite*>(kTagOpponent); }

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <utility>
 
+#include "Match/BallPools.h"
 #include "Match/GameScene.h"
 #include "Sprites/AuraSprite.h"
 #include "Sprites/BackgroundSprite.h"
@@ -231,24 +232,9 @@ void GameLayer03::initBackground(int group) {
         eng::log("GameLayer03: no opponent for group %d", group);
     }
 
-    for (int i = 0; i < kRealBallCount + kFakeBallCount; ++i) {
-        BallSprite* ball = BallSprite::create(opponentAt, landingY, playerAt);
-        if (!ball) {
-            eng::log("GameLayer03: ball %d could not be made", i);
-            continue;
-        }
-        const bool real = i < kRealBallCount;
-        if (real) {
-            ball->setDelegate(this);
-            ball->setID(i);
-        } else {
-            ball->setOpacity(128);
-        }
-        ball->setVisible(false);
-        addChild(ball, kZBall);
-        if (ball->getShadow()) addChild(ball->getShadow(), kZShadow);
-        (real ? realBalls : fakeBalls).pushBack(ball);
-    }
+    makeBallPools(this, this, "GameLayer03",
+                  {opponentAt, landingY, playerAt, kRealBallCount, kFakeBallCount, kZBall, kZShadow}, realBalls,
+                  fakeBalls);
 }
 
 EnemySprite* GameLayer03::opponent() const { return getChildByTag<EnemySprite*>(kTagOpponent); }

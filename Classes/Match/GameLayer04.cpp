@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "Match/BallPools.h"
 #include "Input/InputLayer.h"
 #include "Match/GameScene.h"
 #include "Match/RampBands.h"
@@ -297,24 +298,9 @@ void GameLayer04::initBackground(int group) {
         eng::log("GameLayer04: no opponent for group %d", group);
     }
 
-    for (int i = 0; i < kRealBallCount + kFakeBallCount; ++i) {
-        BallSprite* ball = BallSprite::create(opponentAt, landingY, playerAt);
-        if (!ball) {
-            eng::log("GameLayer04: ball %d could not be made", i);
-            continue;
-        }
-        const bool real = i < kRealBallCount;
-        if (real) {
-            ball->setDelegate(this);
-            ball->setID(i);
-        } else {
-            ball->setOpacity(128);
-        }
-        ball->setVisible(false);
-        addChild(ball, kZBall);
-        if (ball->getShadow()) addChild(ball->getShadow(), kZShadow);
-        (real ? realBalls : fakeBalls).pushBack(ball);
-    }
+    makeBallPools(this, this, "GameLayer04",
+                  {opponentAt, landingY, playerAt, kRealBallCount, kFakeBallCount, kZBall, kZShadow}, realBalls,
+                  fakeBalls);
 }
 
 EnemySprite* GameLayer04::opponent() const { return getChildByTag<EnemySprite*>(kTagOpponent); }
