@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
+#include <linux/capability.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #include <cerrno>
-
 #include <cstdlib>
 
 #include "ResourceTestSupport.h"
@@ -10,6 +12,19 @@ namespace eng::test {
 namespace {
 
 namespace fs = std::filesystem;
+
+// Gives up the capabilities that let root read and search past file permissions, so that they
+// bind this process whoever runs it. True when they are gone.
+bool dropPermissionOverrides() {
+    __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct data[2] = {};
+    if (syscall(SYS_capget, &header, data) != 0) return false;
+    const unsigned mask = ~((1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH));
+    data[0].effective &= mask;
+    data[0].permitted &= mask;
+    data[0].inheritable &= mask;
+    return syscall(SYS_capset, &header, data) == 0;
+}
 
 // Two roots, each with the search paths "data" and "images" below it, holding files named after
 // where they sit so that the winner of a look-up is plain to see.
@@ -160,13 +175,17 @@ TEST_F(ResourceTest, ReadsTextAndBytesExactly) {
     EXPECT_TRUE(logs().contains("none.txt"));
 }
 
+// Root reads any file, so the read runs in a child process that has given up that power.
 TEST_F(ResourceTest, UnreadableFileGivesEmptyDataAndALogLine) {
-    if (geteuid() == 0) GTEST_SKIP() << "permissions do not bind root";
     writeFile(root / "data/locked.txt", "secret");
     fs::permissions(root / "data/locked.txt", fs::perms::none);
 
-    EXPECT_TRUE(FileUtils::getInstance()->getStringFromFile("locked.txt").empty());
-    EXPECT_TRUE(logs().contains("cannot open"));
+    auto readLocked = [this] {
+        if (!dropPermissionOverrides()) std::_Exit(2);
+        const bool empty = FileUtils::getInstance()->getStringFromFile("locked.txt").empty();
+        std::_Exit(empty && logs().contains("cannot open") ? 0 : 1);
+    };
+    EXPECT_EXIT(readLocked(), testing::ExitedWithCode(0), "");
 }
 
 // ---- writable path and writing --------------------------------------------------------------------
