@@ -193,6 +193,23 @@ TEST_F(EndlessPlayTest, MissIsDecidedAtOnceAndTheRunEndsWhenTheBallFallsOut) {
     EXPECT_EQ(scene->ends, 1);
 }
 
+// The scene hears of the end three and a half seconds after the missed ball falls out, to the frame.
+TEST_F(EndlessPlayTest, TheSceneEndsTheRunThreeAndAHalfSecondsAfterTheFallOut) {
+    layer->gameStart();
+    BallSpriteEndless* ball = showBall(2, {40.f, player->getPositionY() - 30.f});
+    harness.step();
+    ASSERT_TRUE(layer->getIsLost());
+    ball->setPositionY(VisibleRect::bottom().y);
+    harness.step();
+    ASSERT_FALSE(ball->isVisible());
+    int frames = 0;
+    while (scene->ends == 0 && frames < 600) {
+        harness.step();
+        ++frames;
+    }
+    EXPECT_EQ(frames, 210);
+}
+
 // A returned ball resting by the opponent is ahead of the falling one in the pool; it used to hold
 // the run up for good.
 TEST_F(EndlessPlayTest, AfterAMissAnyBallFallingOutEndsTheRun) {
