@@ -60,7 +60,7 @@ InputLayer::~InputLayer() {
 
 InputLayer* InputLayer::create() {
     auto* layer = new (std::nothrow) InputLayer();
-    return eng::detail::finishCreate(layer, layer && layer->init());
+    return eng::finishCreate(layer, layer && layer->init());
 }
 
 InputLayer* InputLayer::addTo(eng::Node* owner, int tag, TouchDelegate* delegate) {

@@ -15,7 +15,7 @@
 
 CutInLayer* CutInLayer::create(int boss) {
     auto* layer = new (std::nothrow) CutInLayer();
-    return eng::detail::finishCreate(layer, layer && layer->init(boss));
+    return eng::finishCreate(layer, layer && layer->init(boss));
 }
 
 bool CutInLayer::init(int boss) {

@@ -47,7 +47,7 @@ float heightOf(const eng::Node* node) { return node ? node->getBoundingBox().siz
 
 GameBonusLayer* GameBonusLayer::create() {
     auto* layer = new (std::nothrow) GameBonusLayer();
-    return eng::detail::finishCreate(layer, layer && layer->init());
+    return eng::finishCreate(layer, layer && layer->init());
 }
 
 eng::Scene* GameBonusLayer::scene() {

@@ -133,7 +133,7 @@ float tapAuraRotation(const eng::Vec2& follower, const eng::Vec2& ball, float cu
 
 GameLayer* GameLayer::create() {
     auto* layer = new (std::nothrow) GameLayer();
-    return eng::detail::finishCreate(layer, layer && layer->init());
+    return eng::finishCreate(layer, layer && layer->init());
 }
 
 bool GameLayer::init() {

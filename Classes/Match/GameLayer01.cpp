@@ -47,7 +47,7 @@ DragStage readDragStage(int stageNumber) {
 
 GameLayer01* GameLayer01::create() {
     auto* layer = new (std::nothrow) GameLayer01();
-    return eng::detail::finishCreate(layer, layer && layer->init());
+    return eng::finishCreate(layer, layer && layer->init());
 }
 
 bool GameLayer01::init() {

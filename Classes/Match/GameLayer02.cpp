@@ -32,7 +32,7 @@ bool isShortScreen() { return VisibleRect::top().y == 427.f; }
 
 GameLayer02* GameLayer02::create() {
     auto* layer = new (std::nothrow) GameLayer02();
-    return eng::detail::finishCreate(layer, layer && layer->init());
+    return eng::finishCreate(layer, layer && layer->init());
 }
 
 bool GameLayer02::init() {

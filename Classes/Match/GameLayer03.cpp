@@ -64,7 +64,7 @@ StoryStage readStoryStage(int stageNumber) {
 
 GameLayer03* GameLayer03::create() {
     auto* layer = new (std::nothrow) GameLayer03();
-    return eng::detail::finishCreate(layer, layer && layer->init());
+    return eng::finishCreate(layer, layer && layer->init());
 }
 
 bool GameLayer03::init() {

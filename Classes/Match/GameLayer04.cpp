@@ -165,7 +165,7 @@ RampStage readRampStage(int stageNumber) {
 
 GameLayer04* GameLayer04::create() {
     auto* layer = new (std::nothrow) GameLayer04();
-    return eng::detail::finishCreate(layer, layer && layer->init());
+    return eng::finishCreate(layer, layer && layer->init());
 }
 
 bool GameLayer04::init() {

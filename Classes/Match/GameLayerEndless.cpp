@@ -595,7 +595,7 @@ void showEndlessDebugView(eng::Node* layer, const eng::Rect& rect, const eng::Co
 
 GameLayerEndless* GameLayerEndless::create() {
     auto* layer = new (std::nothrow) GameLayerEndless();
-    return eng::detail::finishCreate(layer, layer && layer->init());
+    return eng::finishCreate(layer, layer && layer->init());
 }
 
 bool GameLayerEndless::init() {

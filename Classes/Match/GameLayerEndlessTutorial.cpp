@@ -36,7 +36,7 @@ float returnLandingX(const eng::Vec2& opponent, const eng::Vec2& ball) {
 
 GameLayerEndlessTutorial* GameLayerEndlessTutorial::create() {
     auto* layer = new (std::nothrow) GameLayerEndlessTutorial();
-    return eng::detail::finishCreate(layer, layer && layer->init());
+    return eng::finishCreate(layer, layer && layer->init());
 }
 
 bool GameLayerEndlessTutorial::init() {

@@ -51,7 +51,7 @@ GameScene* GameScene::sceneWithGameMode(GameMode mode) { return createWithGameMo
 
 GameScene* GameScene::createWithGameMode(GameMode mode) {
     auto* scene = new (std::nothrow) GameScene();
-    return eng::detail::finishCreate(scene, scene && scene->initWithGameMode(mode));
+    return eng::finishCreate(scene, scene && scene->initWithGameMode(mode));
 }
 
 bool GameScene::init() { return eng::Scene::init(); }

@@ -156,12 +156,12 @@ eng::Scene* ClearLayer::sceneWithResult(GameMode mode, long long score) {
 
 ClearLayer* ClearLayer::createWithResult(GameMode mode, bool cleared) {
     auto* layer = new (std::nothrow) ClearLayer();
-    return eng::detail::finishCreate(layer, layer && layer->initWithResult(mode, cleared));
+    return eng::finishCreate(layer, layer && layer->initWithResult(mode, cleared));
 }
 
 ClearLayer* ClearLayer::createWithResult(GameMode mode, long long score) {
     auto* layer = new (std::nothrow) ClearLayer();
-    return eng::detail::finishCreate(layer, layer && layer->initWithResult(mode, score));
+    return eng::finishCreate(layer, layer && layer->initWithResult(mode, score));
 }
 
 ClearLayer::ClearLayer() { eng::SpriteFrameCache::getInstance()->addSpriteFramesWithFile(kSheet); }

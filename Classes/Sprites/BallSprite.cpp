@@ -65,7 +65,7 @@ eng::Vec2 midpoint(const eng::Vec2& a, const eng::Vec2& b, float div) {
 
 BallSprite* BallSprite::create(const eng::Vec2& start, float hitLineY, const eng::Vec2& playerPos) {
     auto* ball = new (std::nothrow) BallSprite();
-    return eng::detail::finishCreate(ball, ball && ball->init(start, hitLineY, playerPos));
+    return eng::finishCreate(ball, ball && ball->init(start, hitLineY, playerPos));
 }
 
 BallSprite::~BallSprite() = default;

@@ -48,7 +48,7 @@ void playHitSound() {
 
 EnemySprite* EnemySprite::create(int type, int level) {
     auto* enemy = new (std::nothrow) EnemySprite();
-    return eng::detail::finishCreate(enemy, enemy && enemy->init(type, level));
+    return eng::finishCreate(enemy, enemy && enemy->init(type, level));
 }
 
 EnemySprite::EnemySprite() = default;

@@ -50,7 +50,7 @@ EnemySpriteEndless::~EnemySpriteEndless() = default;
 
 EnemySpriteEndless* EnemySpriteEndless::create(int type, int level) {
     auto* enemy = new (std::nothrow) EnemySpriteEndless();
-    return eng::detail::finishCreate(enemy, enemy && enemy->init(type, level));
+    return eng::finishCreate(enemy, enemy && enemy->init(type, level));
 }
 
 bool EnemySpriteEndless::init(int type, int level) {

@@ -26,7 +26,7 @@ void playSound(const char* file) { SoundManager::getInstance()->playSound(file, 
 
 PlayerSprite* PlayerSprite::create() {
     auto* player = new (std::nothrow) PlayerSprite();
-    return eng::detail::finishCreate(player, player && player->init());
+    return eng::finishCreate(player, player && player->init());
 }
 
 PlayerSprite::PlayerSprite() = default;

@@ -19,7 +19,7 @@ ParticleSystemQuad::ParticleSystemQuad() { _anchorPoint = Vec2::ANCHOR_MIDDLE; }
 
 ParticleSystemQuad* ParticleSystemQuad::create(const std::string& plistFile) {
     auto* system = new (std::nothrow) ParticleSystemQuad();
-    return detail::finishCreate(system, system && system->initWithFile(plistFile));
+    return finishCreate(system, system && system->initWithFile(plistFile));
 }
 
 bool ParticleSystemQuad::initWithFile(const std::string& plistFile) {

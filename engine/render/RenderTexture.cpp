@@ -22,7 +22,7 @@ std::uint8_t channel(float v) {
 
 RenderTexture* RenderTexture::create(int pixelWidth, int pixelHeight) {
     auto* target = new (std::nothrow) RenderTexture();
-    return detail::finishCreate(target, target && target->initWithSize(pixelWidth, pixelHeight));
+    return finishCreate(target, target && target->initWithSize(pixelWidth, pixelHeight));
 }
 
 bool RenderTexture::initWithSize(int pixelWidth, int pixelHeight) {

@@ -44,7 +44,7 @@ class StoryScene : public GameScene {
 public:
     static StoryScene* create() {
         auto* scene = new (std::nothrow) StoryScene();
-        return eng::detail::finishCreate(scene, scene && scene->initWithGameMode(GameModeStory));
+        return eng::finishCreate(scene, scene && scene->initWithGameMode(GameModeStory));
     }
     void gameEnd(bool flag) override { ends.push_back(flag); }
     std::vector<bool> ends;

@@ -32,7 +32,7 @@ class TutorialScene : public GameScene {
 public:
     static TutorialScene* create() {
         auto* scene = new (std::nothrow) TutorialScene();
-        return eng::detail::finishCreate(scene, scene && scene->initWithGameMode(GameModeStory));
+        return eng::finishCreate(scene, scene && scene->initWithGameMode(GameModeStory));
     }
     void gameEnd(bool flag) override { ends.push_back(flag); }
     std::vector<bool> ends;
