@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "Match/GameLayer03.h"
+#include "Match/Story/GameLayer03.h"
 #include "Match/GameScene.h"
 #include "Match/PauseLayer.h"
 #include "Utils/DataHelper.h"

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "Input/InputLayer.h"
-#include "Match/GameLayer01.h"
+#include "Match/Alternative/GameLayer01.h"
 #include "Match/GameScene.h"
 #include "Sprites/BallSprite.h"
 #include "Sprites/EnemySprite.h"

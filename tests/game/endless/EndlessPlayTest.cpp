@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "Match/GameLayerEndless.h"
+#include "Match/Endless/GameLayerEndless.h"
 #include "Match/GameScene.h"
 #include "Sprites/BallSpriteEndless.h"
 #include "Sprites/EnemySpriteEndless.h"

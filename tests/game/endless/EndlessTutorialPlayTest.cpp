@@ -5,7 +5,7 @@
 #include <string>
 
 #include "Input/InputLayer.h"
-#include "Match/GameLayerEndlessTutorial.h"
+#include "Match/Endless/GameLayerEndlessTutorial.h"
 #include "Match/GameScene.h"
 #include "Sprites/BallSpriteEndless.h"
 #include "Sprites/PlayerSpriteEndless.h"

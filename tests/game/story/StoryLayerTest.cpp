@@ -11,7 +11,7 @@
 
 #include "Bridge/NativeInterface.h"
 #include "Input/InputLayer.h"
-#include "Match/GameLayer03.h"
+#include "Match/Story/GameLayer03.h"
 #include "Match/GameScene.h"
 #include "Sprites/AuraSprite.h"
 #include "Sprites/BallSprite.h"

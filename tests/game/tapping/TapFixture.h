@@ -6,7 +6,7 @@
 #include <string>
 
 #include "Input/InputLayer.h"
-#include "Match/GameLayer.h"
+#include "Match/Alternative/GameLayer.h"
 #include "Match/GameScene.h"
 #include "Sprites/BallSprite.h"
 #include "Sprites/EnemySprite.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "Match/GameLayer.h"
+#include "Match/Alternative/GameLayer.h"
 #include "Sprites/FlyType.h"
 #include "engine/base/Log.h"
 #include "engine/base/Value.h"

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "Input/InputLayer.h"
-#include "Match/GameLayer02.h"
+#include "Match/Story/GameLayer02.h"
 #include "Match/GameScene.h"
 #include "Sprites/EnemySprite.h"
 #include "Sprites/PlayerSprite.h"

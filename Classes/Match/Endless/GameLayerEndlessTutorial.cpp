@@ -1,4 +1,4 @@
-#include "Match/GameLayerEndlessTutorial.h"
+#include "Match/Endless/GameLayerEndlessTutorial.h"
 
 #include <cmath>
 

@@ -1,4 +1,4 @@
-#include "Match/GameLayer01.h"
+#include "Match/Alternative/GameLayer01.h"
 
 #include <cmath>
 #include <cstdio>

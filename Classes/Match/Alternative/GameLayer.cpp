@@ -1,4 +1,4 @@
-#include "Match/GameLayer.h"
+#include "Match/Alternative/GameLayer.h"
 
 #include <algorithm>
 #include <cmath>

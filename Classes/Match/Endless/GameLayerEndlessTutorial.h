@@ -3,7 +3,7 @@
 // introduction of three steps. Step 1 explains the game; step 2 serves a tutorial ball to the left
 // of the player's line and has the player dragged under it; step 3 returns it by itself, scores the
 // point and hands over to the scene's tap-to-start, after which ordinary endless play runs.
-#include "Match/GameLayerEndless.h"
+#include "Match/Endless/GameLayerEndless.h"
 #include "Sprites/BallDelegateEndless.h"
 #include "Sprites/EnemyDelegateEndless.h"
 #include "Sprites/PlayerDelegateEndless.h"

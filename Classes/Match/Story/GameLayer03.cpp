@@ -1,4 +1,4 @@
-#include "Match/GameLayer03.h"
+#include "Match/Story/GameLayer03.h"
 
 #include <cmath>
 #include <cstdio>

@@ -1,4 +1,4 @@
-#include "Match/GameLayerEndless.h"
+#include "Match/Endless/GameLayerEndless.h"
 
 #include <algorithm>
 #include <initializer_list>
@@ -7,7 +7,7 @@
 
 #include "Input/InputLayer.h"
 #include "Match/GameScene.h"
-#include "Match/RampBands.h"
+#include "Match/Endless/RampBands.h"
 #include "Sprites/BackgroundSprite.h"
 #include "Sprites/EnemySpriteEndless.h"
 #include "Sprites/FlyType.h"

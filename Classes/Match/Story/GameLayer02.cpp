@@ -1,4 +1,4 @@
-#include "Match/GameLayer02.h"
+#include "Match/Story/GameLayer02.h"
 
 #include <cmath>
 #include <string>

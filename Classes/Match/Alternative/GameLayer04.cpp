@@ -1,4 +1,4 @@
-#include "Match/GameLayer04.h"
+#include "Match/Alternative/GameLayer04.h"
 
 #include <cstdio>
 #include <initializer_list>
@@ -10,7 +10,7 @@
 #include "Match/BallPools.h"
 #include "Input/InputLayer.h"
 #include "Match/GameScene.h"
-#include "Match/RampBands.h"
+#include "Match/Endless/RampBands.h"
 #include "Match/StageFile.h"
 #include "Bridge/NativeInterface.h"
 #include "Sprites/BackgroundSprite.h"
