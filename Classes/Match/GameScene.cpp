@@ -13,10 +13,12 @@
 #include "Match/Endless/GameLayerEndlessTutorial.h"
 #include "Match/MatchLayer.h"
 #include "Match/PauseLayer.h"
+#include "Match/StageFile.h"
 #include "Screens/ClearLayer.h"
 #include "Screens/SelectLayer.h"
 #include "Screens/TitleLayer.h"
 #include "Utils/PrivateUserDefault.h"
+#include "Utils/SceneChange.h"
 #include "Utils/SoundManager.h"
 #include "Utils/StageResources.h"
 #include "Utils/VisibleRect.h"
@@ -40,8 +42,6 @@ constexpr float kTick = 1.f / 60.f;
 constexpr std::uint32_t kGachaCloseTag = 0x6AC4A304u;
 constexpr int kScoreFont = 7;
 const eng::Color3B kGrey(166, 166, 166);
-
-void say(const char* sound) { SoundManager::getInstance()->playSound(sound, false, 1.f, 0.f, 1.f); }
 
 }  // namespace
 
@@ -83,9 +83,9 @@ bool GameScene::initWithGameMode(GameMode mode) {
         meter->setPercentage(100.f);
         addChild(meter, kTagScore, kTagScore);
         const int stage = PrivateUserDefault::getCurrentStage();
-        const int group = SelectLayer::getGroupByLevel(stage);
+        const int group = stageGroup(stage);
         char name[64];
-        std::snprintf(name, sizeof name, "main_enemy_hp_icon_%d_%d.png", group, stage - 5 * (group - 1));
+        std::snprintf(name, sizeof name, "main_enemy_hp_icon_%d_%d.png", group, stageInGroup(stage));
         if (auto* icon = eng::Sprite::createWithSpriteFrameName(name)) {
             icon->setPosition({0.675f * icon->getContentSize().width, meter->getContentSize().height * 0.5f});
             meter->addChild(icon);
@@ -376,7 +376,7 @@ void GameScene::removeGacha() {
 // --- pause ---------------------------------------------------------------------------------
 
 void GameScene::pauseTouched(eng::Ref* /*sender*/) {
-    say("SE_Enter.mp3");
+    SoundManager::getInstance()->playSound("SE_Enter.mp3");
     pauseGame(false);
 }
 
@@ -394,7 +394,7 @@ void GameScene::pauseGame(bool prepare) {
 }
 
 void GameScene::restartTouched() {
-    say("SE_Enter.mp3");
+    SoundManager::getInstance()->playSound("SE_Enter.mp3");
     eng::Director::getInstance()->resume();
     SoundManager::getInstance()->resumeBackgroundMusic();
     setPauseMenuEnabled(true);
@@ -402,7 +402,7 @@ void GameScene::restartTouched() {
 }
 
 void GameScene::titleTouched() {
-    say("SE_Enter.mp3");
+    SoundManager::getInstance()->playSound("SE_Enter.mp3");
     stopAllActions();
     unschedule(kUpdateKey);
     unschedule(kClockKey);
@@ -410,11 +410,11 @@ void GameScene::titleTouched() {
     isGameOver = true;
     eng::Director::getInstance()->resume();
     SoundManager::getInstance()->playBackgroundMusic("BGM_Title.mp3", true);
-    replaceWithFade(0.8f, TitleLayer::scene());
+    fadeToScene(TitleLayer::scene(), 0.8f, "GameScene");
 }
 
 void GameScene::moreAppsTouched() {
-    say("SE_Enter.mp3");
+    SoundManager::getInstance()->playSound("SE_Enter.mp3");
     launchWebView("appinfo");
     reportFlurryWithEvent("P_HOUSEAD_APPS");
 }
@@ -460,12 +460,12 @@ void GameScene::gameClear() {
     }
 
     if (gameMode == GameModeEndless) {
-        replaceWithFade(0.3f, ClearLayer::sceneWithResult(gameMode, score));
+        fadeToScene(ClearLayer::sceneWithResult(gameMode, score), 0.3f, "GameScene");
         return;
     }
     if (enemyHp > 0) {
         SoundManager::getInstance()->playBackgroundMusic("BGM_Title.mp3", true);
-        replaceWithFade(0.8f, SelectLayer::scene());
+        fadeToScene(SelectLayer::scene(), 0.8f, "GameScene");
         return;
     }
     const int stage = PrivateUserDefault::getCurrentStage();
@@ -474,23 +474,11 @@ void GameScene::gameClear() {
     PrivateUserDefault::setCurrentStage(stage + 1);
     PrivateUserDefault::setUnlockedStage(PrivateUserDefault::getCurrentStage());
     if (stage % 5 == 0 && stage >= 5) {
-        replaceWithFade(0.3f, ClearLayer::sceneWithResult(gameMode, true));
+        fadeToScene(ClearLayer::sceneWithResult(gameMode, true), 0.3f, "GameScene");
         return;
     }
     SoundManager::getInstance()->playBackgroundMusic("BGM_Title.mp3", true);
-    replaceWithFade(0.3f, SelectLayer::scene());
-}
-
-void GameScene::replaceWithFade(float duration, eng::Scene* next) {
-    if (!next) {
-        eng::log("GameScene: the next screen could not be built");
-        return;
-    }
-    if (auto* fade = eng::TransitionFade::create(duration, next)) {
-        eng::Director::getInstance()->replaceScene(fade);
-    } else {
-        eng::Director::getInstance()->replaceScene(next);
-    }
+    fadeToScene(SelectLayer::scene(), 0.3f, "GameScene");
 }
 
 long long GameScene::getBestPoint(GameMode mode, int rank) {

@@ -123,7 +123,6 @@ private:
     void setInputTouchEnabled(bool enabled);
     void startMatchLayer();
     void endCutIn(eng::Node* banner);
-    void replaceWithFade(float duration, eng::Scene* next);
 
     GameMode gameMode = GameModeStory;
     long long score = 0;

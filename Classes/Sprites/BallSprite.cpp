@@ -151,7 +151,7 @@ void BallSprite::ballHitTable() {
 
 void BallSprite::ballAfterHitTable() { setIsPause(false); }
 
-void BallSprite::playSoundBound() { SoundManager::getInstance()->playSound(kBoundSound, false, 1.f, 0.f, 1.f); }
+void BallSprite::playSoundBound() { SoundManager::getInstance()->playSound(kBoundSound); }
 
 void BallSprite::reset() {
     setPosition(originalPosition);

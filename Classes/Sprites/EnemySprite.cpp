@@ -41,7 +41,7 @@ eng::Animate* animateFor(int type, int level, const char* kind, int last, float 
 }
 
 void playHitSound() {
-    SoundManager::getInstance()->playSound("SE_Hit.mp3", false, 1.f, 0.f, 1.f);
+    SoundManager::getInstance()->playSound("SE_Hit.mp3");
 }
 
 }  // namespace

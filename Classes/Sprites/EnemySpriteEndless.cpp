@@ -112,7 +112,7 @@ void EnemySpriteEndless::reportHit() {
 }
 
 void EnemySpriteEndless::serve() {
-    SoundManager::getInstance()->playSound("SE_Hit.mp3", false, 1.f, 0.f, 1.f);
+    SoundManager::getInstance()->playSound("SE_Hit.mp3");
     stopAllActions();
     runAction(eng::Sequence::create(_serveAnimate.get(), eng::CallFunc::create([this] { afterHit(); })));
 }

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "Match/BallPools.h"
+#include "Match/StageFile.h"
 #include "Input/InputLayer.h"
 #include "Match/GameScene.h"
 #include "Sprites/AuraSprite.h"
@@ -29,23 +30,6 @@
 #include "engine/resources/TextureCache.h"
 
 namespace {
-
-struct NamedFlight {
-    const char* name;
-    int type;
-};
-
-// In the order the names are compared.
-constexpr NamedFlight kFlightNames[] = {
-    {"FlyTypeSeperate", FlyTypeSeperate},   {"FlyTypeSeperateNormal", FlyTypeSeperateNormal},
-    {"FlyTypeFast", FlyTypeFast},           {"FlyTypeCurve", FlyTypeCurve},
-    {"FlyTypeSlider", FlyTypeSlider},       {"FlyTypeSpin", FlyTypeSpin},
-    {"FlyTypeZigZag", FlyTypeZigZag},       {"FlyTypeN", FlyTypeN},
-    {"FlyTypePause", FlyTypePause},         {"FlyTypeNumber7", FlyTypeNumber7},
-    {"FlyTypeZoomIn", FlyTypeZoomIn},       {"FlyTypeSpiral", FlyTypeSpiral},
-    {"FlyTypePauseSeperate", FlyTypePauseSeperate}, {"FlyTypeBackSpin", FlyTypeBackSpin},
-    {"FlyTypeHalfSpiral", FlyTypeHalfSpiral},
-};
 
 // Damage of each zone, judged from the innermost out.
 constexpr std::pair<int, int> kZoneDamage[] = {
@@ -109,14 +93,6 @@ float TapStage::scaleAt(std::size_t index) const {
     if (scales.empty()) return 1.f;
     return index < scales.size() ? scales[index] : scales.front();
 }
-
-int tapFlyTypeForName(const std::string& name) {
-    for (const NamedFlight& row : kFlightNames)
-        if (name == row.name) return row.type;
-    return FlyTypeNormal;
-}
-
-int tapStageGroup(int stage) { return std::clamp((stage + 4) / 5, 1, 10); }
 
 float tapAuraRotation(const eng::Vec2& follower, const eng::Vec2& ball, float current) {
     const float dx = follower.x - ball.x;
@@ -196,7 +172,7 @@ void GameLayer::initObjects() {
         scene->setEnemyHp(static_cast<int>(stage.enemyHp));
         scene->setEnemyHpBase(static_cast<int>(stage.enemyHp));
     }
-    initBackground(tapStageGroup(stageNumber));
+    initBackground(stageGroup(stageNumber));
     ballMissed = false;
 }
 
@@ -251,7 +227,7 @@ void GameLayer::initBackground(int stageGroup) {
         }
     }
 
-    const int level = stageNumber - 5 * (stageGroup - 1);
+    const int level = stageInGroup(stageNumber);
     eng::Vec2 opponentAt{centre.x, tableBox.getMaxY()};
     if (EnemySprite* opponent = EnemySprite::create(stageGroup, level)) {
         opponent->setDelegate(this);
@@ -307,7 +283,7 @@ void GameLayer::enemyAfterHit() {
 void GameLayer::launchShot(EnemySprite* opponent) {
     if (moveIndex < 0 || moveIndex > static_cast<long long>(stage.moves.size()) - 1) moveIndex = 0;
     const auto i = static_cast<std::size_t>(moveIndex);
-    const int type = tapFlyTypeForName(stage.moves[i]);
+    const int type = flyTypeForName(stage.moves[i]);
     shotSpeed = stage.speedAt(i);
 
     const int index = opponent->getCurrentBallIndex();

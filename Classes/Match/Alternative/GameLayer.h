@@ -44,12 +44,6 @@ struct TapStage {
     [[nodiscard]] float scaleAt(std::size_t index) const;
 };
 
-// The flight code a "move_list" name stands for; an unknown name is the plain flight.
-[[nodiscard]] int tapFlyTypeForName(const std::string& name);
-
-// The stage group (1 to 10) of a story stage.
-[[nodiscard]] int tapStageGroup(int stage);
-
 // The rotation that turns the final blow's aura along its path from `follower` to `ball`;
 // `current` when the two share an x or a y (the path gives no angle there).
 [[nodiscard]] float tapAuraRotation(const eng::Vec2& follower, const eng::Vec2& ball, float current);

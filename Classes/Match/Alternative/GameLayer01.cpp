@@ -78,25 +78,9 @@ void GameLayer01::onEnter() {
 
 void GameLayer01::onExit() { eng::Node::onExit(); }
 
-int GameLayer01::stageGroup(int stage) {
-    for (int group = 1; group < 10; ++group)
-        if (stage <= 5 * group) return group;
-    return 10;
-}
-
 int GameLayer01::flyTypeForName(const std::string& name) {
-    static const std::pair<const char*, int> kNames[] = {
-        {"FlyTypeSeperate", FlyTypeSeperate}, {"FlyTypeFast", FlyTypeFast},
-        {"FlyTypeCurve", FlyTypeCurve},       {"FlyTypeSlider", FlyTypeSlider},
-        {"FlyTypeSpin", FlyTypeSpin},         {"FlyTypeZigZag", FlyTypeZigZag},
-        {"FlyTypeN", FlyTypeN},               {"FlyTypePause", FlyTypePause},
-        {"FlyTypeNumber7", FlyTypeNumber7},   {"FlyTypeZoomIn", FlyTypeZoomIn},
-        {"FlyTypeSpiral", FlyTypeSpiral},     {"FlyTypePauseSeperate", FlyTypePauseSeperate},
-        {"FlyTypeBackSpin", FlyTypeBackSpin}, {"FlyTypeHalfSpiral", FlyTypeHalfSpiral},
-    };
-    for (const auto& [text, code] : kNames)
-        if (name == text) return code;
-    return FlyTypeNormal;
+    const int type = ::flyTypeForName(name);
+    return type == FlyTypeSeperateNormal ? FlyTypeNormal : type;
 }
 
 void GameLayer01::initObjects() {
@@ -185,7 +169,7 @@ void GameLayer01::initBackground(int group) {
     }
 
     eng::Vec2 opponentAt{centre.x, tableBox.getMaxY()};
-    if (EnemySprite* enemy = EnemySprite::create(group, stageNumber - 5 * (group - 1))) {
+    if (EnemySprite* enemy = EnemySprite::create(group, stageInGroup(stageNumber))) {
         enemy->setDelegate(this);
         enemy->setScale(0.5f);
         opponentAt.y += enemy->getBoundingBox().size.height / 6.f;

@@ -118,9 +118,8 @@ public:
     [[nodiscard]] const eng::Color3B& getSavedBallColor() const { return savedBallColor; }
     [[nodiscard]] eng::Node* getAuraFollower() const { return auraFollower; }
 
-    // Stage group 1 to 10 of a stage number.
-    [[nodiscard]] static int stageGroup(int stage);
-    // The flight code a "move_list" name gives in this layer.
+    // The flight code a "move_list" name gives in this layer: the drag layer knows no
+    // "FlyTypeSeperateNormal" and plays it as the plain flight.
     [[nodiscard]] static int flyTypeForName(const std::string& name);
 
 protected:

@@ -45,8 +45,6 @@
 
 namespace {
 
-void playEffect(const char* file) { SoundManager::getInstance()->playSound(file, false, 1.f, 0.f, 1.f); }
-
 int draw(int range) { return static_cast<int>(eng::sys::lrand48() % range); }
 
 bool isNumber(const eng::Value& v) {
@@ -205,12 +203,6 @@ void GameLayer04::onExit() {
     eng::Node::onExit();
 }
 
-int GameLayer04::stageGroup(int stage) {
-    for (int group = 1; group < 10; ++group)
-        if (stage <= 5 * group) return group;
-    return 10;
-}
-
 void GameLayer04::initObjects() {
     powerEffect = nullptr;
     stageNumber = PrivateUserDefault::getSelectionMode() == 5 ? PrivateUserDefault::getCurrentEndlessStage()
@@ -288,7 +280,7 @@ void GameLayer04::initBackground(int group) {
     }
 
     eng::Vec2 opponentAt{centre.x, tableBox.getMaxY()};
-    if (EnemySprite* enemy = EnemySprite::create(group, stageNumber - 5 * (group - 1))) {
+    if (EnemySprite* enemy = EnemySprite::create(group, stageInGroup(stageNumber))) {
         enemy->setDelegate(this);
         enemy->setScale(0.5f);
         opponentAt.y += enemy->getBoundingBox().size.height / 6.f;
@@ -343,7 +335,7 @@ void GameLayer04::gameStart() {
     }
     if (choice != 0) {
         extraDelay = 2.f;
-        playEffect("SE_ITEMef.mp3");
+        SoundManager::getInstance()->playSound("SE_ITEMef.mp3");
         const bool up = choice != 1;
         const eng::Node* anchor = up ? static_cast<eng::Node*>(player()) : static_cast<eng::Node*>(opponent());
         if (PowerEffectSprite* effect = PowerEffectSprite::create(up)) {
@@ -500,9 +492,9 @@ void GameLayer04::miss(BallSprite* ball, PlayerSprite* p, EnemySprite* enemy) {
     enemy->stopAllActions();
     p->lose();
     enemy->win();
-    playEffect("SE_Fall.mp3");
+    SoundManager::getInstance()->playSound("SE_Fall.mp3");
     runAction(eng::Sequence::create(eng::DelayTime::create(1.f),
-                                    eng::CallFunc::create([] { playEffect("SE_Lose3.mp3"); })));
+                                    eng::CallFunc::create([] { SoundManager::getInstance()->playSound("SE_Lose3.mp3"); })));
     runAction(eng::Sequence::create(eng::DelayTime::create(2.f), eng::CallFunc::create([this, ball] {
                                         ball->reset();
                                         gameEnd(false);
@@ -542,7 +534,7 @@ void GameLayer04::countUp(float delay, float interval, int first, int steps, std
         const bool last = k == steps - 1;
         actions.push_back(eng::CallFunc::create([this, shown = first + k, last, done] {
             showDiamonds(shown);
-            playEffect("SE_countup.mp3");
+            SoundManager::getInstance()->playSound("SE_countup.mp3");
             if (last && done) done();
         }));
     }
@@ -652,7 +644,7 @@ void GameLayer04::gameEnd(bool won) {
 
     for (int i = 0; i < 5; ++i)
         runAction(eng::Sequence::create(eng::DelayTime::create(0.1f * static_cast<float>(i)),
-                                        eng::CallFunc::create([] { playEffect("SE_Move_1.mp3"); })));
+                                        eng::CallFunc::create([] { SoundManager::getInstance()->playSound("SE_Move_1.mp3"); })));
     const std::pair<eng::Node*, float> slides[] = {{title, 0.f},       {get, 0.1f},          {frame, 0.2f},
                                                    {closeButton, 0.3f}, {videoButton, 0.4f}, {videoPicture, 0.4f}};
     for (const auto& [node, delay] : slides)
@@ -686,7 +678,7 @@ void GameLayer04::chanceTest() {
     banner->setOpacity(0);
     addChild(banner, kTagChanceBanner, kTagChanceBanner);
     banner->runAction(eng::Sequence::create(
-        eng::DelayTime::create(0.25f), eng::CallFunc::create([] { playEffect("SE_sc_chance.mp3"); }),
+        eng::DelayTime::create(0.25f), eng::CallFunc::create([] { SoundManager::getInstance()->playSound("SE_sc_chance.mp3"); }),
         eng::FadeIn::create(0.5f), eng::DelayTime::create(0.75f), eng::CallFunc::create([this] {
             SoundManager::getInstance()->setBackgroundMusicVolume(1.f);
             if (GameScene* host = getGameScene())
@@ -704,7 +696,7 @@ void GameLayer04::removeGacha() {
 }
 
 void GameLayer04::onMapTouch(eng::Ref* /*sender*/) {
-    playEffect("SE_Enter.mp3");
+    SoundManager::getInstance()->playSound("SE_Enter.mp3");
     storeMatchReward();
     if (GameScene* scene = getGameScene()) scene->gameEnd(false);
 }
@@ -719,7 +711,7 @@ bool GameLayer04::showVideoAd() {
 }
 
 void GameLayer04::onShowVideo(eng::Ref* sender) {
-    playEffect("SE_Enter.mp3");
+    SoundManager::getInstance()->playSound("SE_Enter.mp3");
     if (!showVideoAd()) {
         SoundManager::getInstance()->resumeBackgroundMusic();
         if (!getIsConnected())

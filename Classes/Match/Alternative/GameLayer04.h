@@ -150,9 +150,6 @@ public:
     [[nodiscard]] eng::MenuItem* getVideoButton() const { return videoButton; }
     [[nodiscard]] eng::Sprite* getVideoPicture() const { return videoPicture; }
 
-    // Stage group 1 to 10 of a stage number.
-    [[nodiscard]] static int stageGroup(int stage);
-
 protected:
     GameLayer04() = default;
 

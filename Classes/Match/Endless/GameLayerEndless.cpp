@@ -8,6 +8,7 @@
 #include "Input/InputLayer.h"
 #include "Match/GameScene.h"
 #include "Match/Endless/RampBands.h"
+#include "Match/StageFile.h"
 #include "Sprites/BackgroundSprite.h"
 #include "Sprites/EnemySpriteEndless.h"
 #include "Sprites/FlyType.h"
@@ -27,8 +28,6 @@
 #include "engine/resources/TextureCache.h"
 
 namespace {
-
-void playEffect(const char* file) { SoundManager::getInstance()->playSound(file, false, 1.f, 0.f, 1.f); }
 
 int draw(int range) { return static_cast<int>(eng::sys::lrand48() % range); }
 
@@ -241,7 +240,6 @@ void flashAt(eng::Node* flash, const eng::Vec2& at) {
     flash->runAction(eng::FadeOut::create(0.5f));
 }
 
-
 }  // namespace
 
 int EndlessDecks::nextFlyType() {
@@ -311,8 +309,6 @@ eng::Rect endlessPlayerGrabBox(const eng::Node* player) {
 
 bool endlessMatchIsOver(const GameScene* scene) { return !scene || scene->getIsGameOver(); }
 
-int endlessStageGroup(int stage) { return std::clamp((stage + 4) / 5, 1, 10); }
-
 float GameLayerEndless::farLine(const eng::Rect& table) { return table.getMaxY() - table.size.height * 251.f / 960.f; }
 
 float GameLayerEndless::nearLine(const eng::Rect& table) {
@@ -353,8 +349,8 @@ void EndlessRally::build(eng::Node* layer, PlayerDelegateEndless* playerDelegate
         eng::log("GameLayerEndless: endless stage %d out of range, using 1", stage);
         stage = 1;
     }
-    const int group = endlessStageGroup(stage);
-    const int level = stage - 5 * (group - 1);
+    const int group = stageGroup(stage);
+    const int level = stageInGroup(stage);
     addEndlessBackground(layer, group);
 
     const eng::Node* table = layer->getChildByTag(kTagTable);
@@ -475,7 +471,7 @@ EndlessRally::Step EndlessRally::step(eng::Node* layer, GameScene* scene) {
         if (lost) continue;
         if (ballBox.getMaxY() < player->getPositionY()) {
             eng::log("Miss ball %d", static_cast<int>(j));
-            playEffect("SE_Fall.mp3");
+            SoundManager::getInstance()->playSound("SE_Fall.mp3");
             player->lose();
             opponent->win();
             lost = true;
@@ -509,9 +505,9 @@ EndlessRally::Step EndlessRally::step(eng::Node* layer, GameScene* scene) {
 void EndlessRally::playerHitBall(eng::Node* layer, GameScene* scene, BallSpriteEndless* ball,
                                  PlayerSpriteEndless* player, EnemySpriteEndless* opponent) const {
     eng::log("Player hit ball %d", player->getCurrentBallIndex());
-    playEffect("SE_Hit.mp3");
+    SoundManager::getInstance()->playSound("SE_Hit.mp3");
     if (ball->getIsInDemonMode() && opponent->getDemonBallsHit() == opponent->getMaxDemonBallsHit())
-        layer->scheduleOnce([](float) { playEffect("SE_Cheer.mp3"); }, 0.1f, "playSoundCheer");
+        layer->scheduleOnce([](float) { SoundManager::getInstance()->playSound("SE_Cheer.mp3"); }, 0.1f, "playSoundCheer");
     player->afterHit();
     ball->stopAllActions();
     ball->setIsStop(true);
@@ -531,7 +527,7 @@ void EndlessRally::end(eng::Node* layer) {
             actor->unscheduleAllCallbacks();
         }
     }
-    playEffect("SE_Cheer.mp3");
+    SoundManager::getInstance()->playSound("SE_Cheer.mp3");
     SoundManager::getInstance()->stopBackgroundMusic();
     layer->runAction(eng::Sequence::create(eng::DelayTime::create(3.5f), eng::CallFunc::create([layer] {
                                                if (auto* scene = dynamic_cast<GameScene*>(layer->getParent()))
@@ -636,7 +632,7 @@ void GameLayerEndless::update(float /*dt*/) {
 
 void GameLayerEndless::gameEnd() { rally.end(this); }
 
-void GameLayerEndless::playSoundCheer(float /*dt*/) { playEffect("SE_Cheer.mp3"); }
+void GameLayerEndless::playSoundCheer(float /*dt*/) { SoundManager::getInstance()->playSound("SE_Cheer.mp3"); }
 
 void GameLayerEndless::ballAfterServe(int ballId) {
     if (auto* opponent = getChildByTag<EnemySpriteEndless*>(kTagOpponent)) {
@@ -647,7 +643,7 @@ void GameLayerEndless::ballAfterServe(int ballId) {
 
 void GameLayerEndless::enemyAfterHit() {
     if (endlessMatchIsOver(getGameScene())) return;
-    playEffect("SE_Hit.mp3");
+    SoundManager::getInstance()->playSound("SE_Hit.mp3");
     rally.launchNext(this, getGameScene());
 }
 

@@ -187,5 +187,3 @@ protected:
 [[nodiscard]] eng::Rect endlessPlayerGrabBox(const eng::Node* player);
 // The match scene reports the match over (a missing scene counts as over).
 [[nodiscard]] bool endlessMatchIsOver(const GameScene* scene);
-// Stage group (1 to 10) and level (1 to 5) of an endless stage.
-[[nodiscard]] int endlessStageGroup(int stage);

@@ -16,8 +16,6 @@
 
 namespace {
 
-void playEffect(const char* file) { SoundManager::getInstance()->playSound(file, false, 1.f, 0.f, 1.f); }
-
 eng::Sprite* frameSprite(const char* frame) {
     eng::Sprite* sprite = eng::Sprite::createWithSpriteFrameName(frame);
     if (!sprite) eng::log("GameLayerEndlessTutorial: no frame \"%s\"", frame);
@@ -164,7 +162,7 @@ void GameLayerEndlessTutorial::scriptedReturn() {
     ball->stopAllActions();
     ball->runAction(eng::Spawn::create(
         eng::Sequence::create(eng::JumpTo::create(0.5f, {x, o.y - 80.f}, 50.f, 1),
-                              eng::CallFunc::create([] { playEffect("SE_Bound.mp3"); }),
+                              eng::CallFunc::create([] { SoundManager::getInstance()->playSound("SE_Bound.mp3"); }),
                               eng::JumpTo::create(0.3f, o, 25.f, 1), eng::RemoveSelf::create(true)),
         eng::ScaleTo::create(1.f, 0.4f)));
 }
@@ -189,7 +187,7 @@ void GameLayerEndlessTutorial::update(float /*dt*/) {
 
 void GameLayerEndlessTutorial::gameEnd() { rally.end(this); }
 
-void GameLayerEndlessTutorial::playSoundCheer(float /*dt*/) { playEffect("SE_Cheer.mp3"); }
+void GameLayerEndlessTutorial::playSoundCheer(float /*dt*/) { SoundManager::getInstance()->playSound("SE_Cheer.mp3"); }
 
 void GameLayerEndlessTutorial::ballAfterServe(int ballId) {
     if (auto* opponent = getChildByTag<EnemySpriteEndless*>(kTagOpponent)) {
@@ -201,7 +199,7 @@ void GameLayerEndlessTutorial::ballAfterServe(int ballId) {
 void GameLayerEndlessTutorial::enemyAfterHit() {
     if (tutorialStep <= 2) return;
     if (endlessMatchIsOver(getGameScene())) return;
-    playEffect("SE_Hit.mp3");
+    SoundManager::getInstance()->playSound("SE_Hit.mp3");
     rally.launchNext(this, getGameScene());
 }
 

@@ -23,8 +23,6 @@
 
 namespace {
 
-void playSound(const char* file) { SoundManager::getInstance()->playSound(file, false, 1.f, 0.f, 1.f); }
-
 // The cards sit lower on the short 427-point screen.
 bool isShortScreen() { return VisibleRect::top().y == 427.f; }
 
@@ -267,7 +265,7 @@ void GameLayer02::step3() {
             if (a != 0.f && std::isfinite(a)) d = o.x > l.x ? -80.f / a : 80.f / a;
             ball->runAction(eng::Sequence::create(
                 eng::JumpTo::create(0.5f, {o.x + d, o.y - 80.f}, 50.f, 1),
-                eng::CallFunc::create([] { playSound("SE_Bound.mp3"); }), eng::JumpTo::create(0.3f, o, 25.f, 1),
+                eng::CallFunc::create([] { SoundManager::getInstance()->playSound("SE_Bound.mp3"); }), eng::JumpTo::create(0.3f, o, 25.f, 1),
                 eng::CallFunc::create([this] { demoBall = nullptr; }), eng::RemoveSelf::create(true)));
             ball->runAction(eng::ScaleTo::create(1.f, 0.4f));
         }));
@@ -339,7 +337,7 @@ void GameLayer02::onVideoComplete() {
     for (int k = kTutorialReward - 3; k >= 0; k -= 3) {
         if (k < kTutorialReward - 3) actions.push_back(eng::DelayTime::create(0.05f));
         actions.push_back(eng::CallFunc::create([this, k] {
-            playSound("SE_countup.mp3");
+            SoundManager::getInstance()->playSound("SE_countup.mp3");
             showCount(PrivateUserDefault::getDiamond() - k);
             if (k == 0) isTutorialBusy = false;
         }));

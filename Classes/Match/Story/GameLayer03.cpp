@@ -47,8 +47,6 @@ float tableSide(const eng::Rect& table, double side) {
     return static_cast<float>(table.getMidX() + side * 0.22 * table.size.width);
 }
 
-void playSound(const char* file) { SoundManager::getInstance()->playSound(file, false, 1.f, 0.f, 1.f); }
-
 constexpr int kDiamondFont = 3;
 constexpr int kPlusFont = 4;
 constexpr unsigned kCountUpTag = 0x53433031;
@@ -100,35 +98,6 @@ void GameLayer03::onExit() {
         eng::Director::getInstance()->getEventDispatcher()->removeEventListener(videoListener);
         videoListener = nullptr;
     }
-}
-
-int GameLayer03::stageGroup(int stage) {
-    for (int group = 1; group < 10; ++group)
-        if (stage <= 5 * group) return group;
-    return 10;
-}
-
-int GameLayer03::flyTypeForName(const std::string& name) {
-    static const std::pair<const char*, int> kNames[] = {
-        {"FlyTypeFast", FlyTypeFast},
-        {"FlyTypeZigZag", FlyTypeZigZag},
-        {"FlyTypePause", FlyTypePause},
-        {"FlyTypeNumber7", FlyTypeNumber7},
-        {"FlyTypeSeperate", FlyTypeSeperate},
-        {"FlyTypeSeperateNormal", FlyTypeSeperateNormal},
-        {"FlyTypeCurve", FlyTypeCurve},
-        {"FlyTypeSlider", FlyTypeSlider},
-        {"FlyTypeSpin", FlyTypeSpin},
-        {"FlyTypeN", FlyTypeN},
-        {"FlyTypeZoomIn", FlyTypeZoomIn},
-        {"FlyTypeSpiral", FlyTypeSpiral},
-        {"FlyTypePauseSeperate", FlyTypePauseSeperate},
-        {"FlyTypeBackSpin", FlyTypeBackSpin},
-        {"FlyTypeHalfSpiral", FlyTypeHalfSpiral},
-    };
-    for (const auto& [text, code] : kNames)
-        if (name == text) return code;
-    return FlyTypeNormal;
 }
 
 void GameLayer03::initObjects() {
@@ -222,7 +191,7 @@ void GameLayer03::initBackground(int group) {
     }
 
     eng::Vec2 opponentAt{centre.x, tableBox.getMaxY()};
-    if (EnemySprite* enemy = EnemySprite::create(group, stageNumber - 5 * (group - 1))) {
+    if (EnemySprite* enemy = EnemySprite::create(group, stageInGroup(stageNumber))) {
         enemy->setDelegate(this);
         enemy->setScale(0.5f);
         opponentAt.y += enemy->getBoundingBox().size.height / 6.f;
@@ -282,7 +251,7 @@ void GameLayer03::gameStart() {
         isStarted = true;
     } else {
         delay = 3.f;
-        playSound("SE_ITEMef.mp3");
+        SoundManager::getInstance()->playSound("SE_ITEMef.mp3");
         const EnemySprite* enemy = opponent();
         const PlayerSprite* p = player();
         powerEffect = PowerEffectSprite::create(!down);
@@ -477,9 +446,9 @@ void GameLayer03::miss(BallSprite* ball, PlayerSprite* p, EnemySprite* enemy) {
     enemy->stopAllActions();
     p->lose();
     enemy->win();
-    playSound("SE_Fall.mp3");
+    SoundManager::getInstance()->playSound("SE_Fall.mp3");
     if (GameScene* scene = getGameScene()) scene->setMatchDecided();
-    runAction(eng::Sequence::create(eng::DelayTime::create(1.f), eng::CallFunc::create([] { playSound("SE_Lose3.mp3"); })));
+    runAction(eng::Sequence::create(eng::DelayTime::create(1.f), eng::CallFunc::create([] { SoundManager::getInstance()->playSound("SE_Lose3.mp3"); })));
     runAction(eng::Sequence::create(eng::DelayTime::create(2.f), eng::CallFunc::create([this, ball] {
                                         ball->reset();
                                         gameEnd(false);
@@ -638,7 +607,7 @@ void GameLayer03::gameEnd(bool won) {
 
     for (int i = 0; i < 5; ++i)
         runAction(eng::Sequence::create(eng::DelayTime::create(0.1f * static_cast<float>(i)),
-                                        eng::CallFunc::create([] { playSound("SE_Move_1.mp3"); })));
+                                        eng::CallFunc::create([] { SoundManager::getInstance()->playSound("SE_Move_1.mp3"); })));
     const eng::Vec2 slide{-VisibleRect::right().x, 0.f};
     auto slideIn = [&slide](eng::Node* node, float after) {
         if (!node) return;
@@ -661,7 +630,7 @@ void GameLayer03::countUp(bool won) {
     for (int k = 1; k <= steps; ++k) {
         actions.push_back(eng::DelayTime::create(0.1f));
         actions.push_back(eng::CallFunc::create([this, k, steps] {
-            playSound("SE_countup.mp3");
+            SoundManager::getInstance()->playSound("SE_countup.mp3");
             if (k < steps) {
                 showCount(PrivateUserDefault::getDiamond() + k);
                 return;
@@ -704,7 +673,7 @@ void GameLayer03::chanceCheck() {
     banner->setPosition({centre.x, centre.y + 0.15f * banner->getBoundingBox().size.height});
     addChild(banner, kTagChanceBanner, kTagChanceBanner);
     banner->runAction(eng::Sequence::create(
-        eng::DelayTime::create(0.25f), eng::CallFunc::create([] { playSound("SE_sc_chance.mp3"); }),
+        eng::DelayTime::create(0.25f), eng::CallFunc::create([] { SoundManager::getInstance()->playSound("SE_sc_chance.mp3"); }),
         eng::FadeIn::create(0.5f), eng::DelayTime::create(0.75f), eng::CallFunc::create([] {
             SoundManager::getInstance()->setBackgroundMusicVolume(1.f);
         }),
@@ -715,7 +684,7 @@ void GameLayer03::chanceCheck() {
 }
 
 void GameLayer03::onMapTouch(eng::Ref* /*sender*/) {
-    playSound("SE_Enter.mp3");
+    SoundManager::getInstance()->playSound("SE_Enter.mp3");
     storePendingReward();
     if (GameScene* scene = getGameScene()) scene->gameEnd(false);
 }
@@ -730,7 +699,7 @@ bool GameLayer03::showVideoAd() {
 }
 
 void GameLayer03::onShowVideo(eng::Ref* /*sender*/) {
-    playSound("SE_Enter.mp3");
+    SoundManager::getInstance()->playSound("SE_Enter.mp3");
     if (!showVideoAd()) {
         SoundManager::getInstance()->resumeBackgroundMusic();
         if (getIsConnected())
@@ -780,7 +749,7 @@ void GameLayer03::onVideoComplete() {
     for (int k = kVideoReward - 1; k >= 0; --k) {
         if (k < kVideoReward - 1) actions.push_back(eng::DelayTime::create(0.05f));
         actions.push_back(eng::CallFunc::create([this, k] {
-            playSound("SE_countup.mp3");
+            SoundManager::getInstance()->playSound("SE_countup.mp3");
             showCount(PrivateUserDefault::getDiamond() - k);
             if (k == 0) chanceCheck();
         }));

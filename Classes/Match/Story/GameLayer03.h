@@ -146,11 +146,6 @@ public:
     // The outcome handed on by gameEnd: -1 before the match is decided, else 0 lost, 1 won.
     [[nodiscard]] int getEndedWith() const { return endedWith; }
 
-    // Stage group 1 to 10 of a stage number.
-    [[nodiscard]] static int stageGroup(int stage);
-    // The flight code a "move_list" name gives.
-    [[nodiscard]] static int flyTypeForName(const std::string& name);
-
 protected:
     GameLayer03() = default;
     // The tutorial match is not play time and offers no video; the story match is and does.

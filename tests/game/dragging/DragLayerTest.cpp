@@ -267,7 +267,7 @@ TEST(DragShotNames, NamesGiveTheirFlightAndEverythingElseThePlainOne) {
 
 TEST(DragStageGroups, FiveStagesAGroupUpToTen) {
     const std::pair<int, int> cases[] = {{1, 1}, {5, 1}, {6, 2}, {45, 9}, {46, 10}, {50, 10}};
-    for (const auto& [stage, group] : cases) EXPECT_EQ(GameLayer01::stageGroup(stage), group) << stage;
+    for (const auto& [stage, group] : cases) EXPECT_EQ(stageGroup(stage), group) << stage;
 }
 
 // --- serve and shots ---------------------------------------------------------------------
@@ -671,7 +671,7 @@ TEST_P(DragShotTest, ShotStartsItsFlightFromItsLandingIndex) {
     BallSprite* launched = ball(5);
     ASSERT_TRUE(launched->isVisible());
     game_test::TwinFlight twin(launched, layer);
-    twin.fly(launched, c.picksLanding ? -1 : 3, {opponent->getPosition(), player->getPosition()}, c.call);
+    twin.fly(launched, c.picksLanding ? -1 : 3, opponent->getPosition(), player->getPosition(), c.call);
     EXPECT_EQ(opponent->getCurrentBallPosition(), twin.twin->getCurrentPositionIndex());
     EXPECT_EQ(twin.firstParting(harness, launched, 120), -1);
 }

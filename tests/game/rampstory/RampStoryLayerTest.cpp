@@ -757,7 +757,7 @@ TEST_P(RampShotTest, ShotStartsItsFlightFromItsLandingIndex) {
     ASSERT_TRUE(launched->isVisible());
     EXPECT_EQ(launched->getIsInDemonMode(), demon);
     game_test::TwinFlight twin(launched, layer);
-    twin.fly(launched, c.picksLanding ? -1 : 3, {opponent->getPosition(), player->getPosition()}, c.call);
+    twin.fly(launched, c.picksLanding ? -1 : 3, opponent->getPosition(), player->getPosition(), c.call);
     EXPECT_EQ(opponent->getCurrentBallPosition(), twin.twin->getCurrentPositionIndex());
     EXPECT_EQ(twin.firstParting(harness, launched, 120), -1);
 }

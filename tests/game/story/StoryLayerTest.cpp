@@ -276,7 +276,7 @@ TEST(StoryShotNames, NamesGiveTheirFlightAndEverythingElseThePlainOne) {
         {"FlyTypeSpin", 11},    {"FlyTypeN", 12},              {"FlyTypeZoomIn", 18},  {"FlyTypeSpiral", 19},
         {"FlyTypePauseSeperate", 20}, {"FlyTypeBackSpin", 21}, {"FlyTypeHalfSpiral", 23},
         {"FlyTypeZigzag", 1},   {"", 1},                       {"FlyTypeDemon", 1},    {"FlyTypeNormal", 1}};
-    for (const auto& [name, code] : cases) EXPECT_EQ(GameLayer03::flyTypeForName(name), code) << '"' << name << '"';
+    for (const auto& [name, code] : cases) EXPECT_EQ(flyTypeForName(name), code) << '"' << name << '"';
 }
 
 // --- power items and the serve -----------------------------------------------------------
@@ -934,7 +934,7 @@ TEST_P(StoryShotTest, ShotStartsItsFlightFromItsLandingIndex) {
     BallSprite* launched = ball(5);
     ASSERT_TRUE(launched->isVisible());
     game_test::TwinFlight twin(launched, layer);
-    twin.fly(launched, c.picksLanding ? -1 : 3, {opponent->getPosition(), player->getPosition()}, c.call);
+    twin.fly(launched, c.picksLanding ? -1 : 3, opponent->getPosition(), player->getPosition(), c.call);
     EXPECT_EQ(opponent->getCurrentBallPosition(), twin.twin->getCurrentPositionIndex());
     EXPECT_EQ(twin.firstParting(harness, launched, 120), -1);
 }

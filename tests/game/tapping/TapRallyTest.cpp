@@ -456,7 +456,7 @@ TEST_P(TapShotTest, ShotStartsItsFlightFromItsLandingIndex) {
     BallSprite* launched = ball(5);
     ASSERT_TRUE(launched->isVisible());
     game_test::TwinFlight twin(launched, layer);
-    twin.fly(launched, c.picksLanding ? -1 : 3, {opponent->getPosition(), player->getPosition()}, c.call);
+    twin.fly(launched, c.picksLanding ? -1 : 3, opponent->getPosition(), player->getPosition(), c.call);
     EXPECT_EQ(opponent->getCurrentBallPosition(), twin.twin->getCurrentPositionIndex());
     EXPECT_EQ(twin.firstParting(harness, launched, 120), -1);
 }

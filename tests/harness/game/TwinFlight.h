@@ -45,7 +45,11 @@ public:
 
     // Flies the twin from `model`'s launch state (read right after the layer's call, before any
     // frame): its position, speed factor and scale, with `preset` as its landing index.
-    void fly(const BallSprite* model, int preset, LaunchContext context, const FlightCall& call) {
+    void fly(const BallSprite* model, int preset, const eng::Vec2& opponentAt, const eng::Vec2& playerAt,
+             const FlightCall& call) {
+        LaunchContext context;
+        context.opponentAt = opponentAt;
+        context.playerAt = playerAt;
         ASSERT_NE(twin, nullptr);
         twin->setVisible(true);
         twin->setIsHit(false);
