@@ -10,7 +10,7 @@
 #include "Match/BallPools.h"
 #include "Input/InputLayer.h"
 #include "Match/GameScene.h"
-#include "Match/Endless/RampBands.h"
+#include "Match/Endless/ScoreRamp.h"
 #include "Match/StageFile.h"
 #include "Bridge/NativeInterface.h"
 #include "Sprites/BackgroundSprite.h"
@@ -45,94 +45,17 @@
 
 namespace {
 
-int draw(int range) { return static_cast<int>(eng::sys::lrand48() % range); }
-
 bool isNumber(const eng::Value& v) {
     const auto t = v.getType();
     return t == eng::Value::Type::INTEGER || t == eng::Value::Type::FLOAT || t == eng::Value::Type::DOUBLE;
 }
 
-// --- the score ramp, for the story opponent ----------------------------------------------
-
-using ramp::Band;
-using ramp::Cards;
-using ramp::Redraw;
-
-int fill(int* slots, int size, std::initializer_list<Cards> cards) {
-    int n = 0;
-    for (const Cards& c : cards)
-        for (int i = 0; i < c.count && n < size; ++i) slots[n++] = c.code;
-    return n;
-}
-
-void shuffle(int* slots, int n) {
-    for (int i = n - 1; i > 0; --i) std::swap(slots[i], slots[RandomHelper::getRandInt(0, i)]);
-}
-
-int redrawLanding(Redraw table, int p) {
-    if (table == Redraw::First) {
-        switch (p) {
-            case 1: return draw(4);
-            case 2: return draw(5);
-            case 3: return 1 + draw(4);
-            case 4: return 2 + draw(3);
-            default: return draw(3);
-        }
-    }
-    switch (p) {
-        case 1:
-        case 2:
-        case 3: return draw(5);
-        case 4: return 1 + draw(4);
-        default: return draw(4);
-    }
-}
-
-int demonQuarter() {
-    const int r = draw(100);
-    return r < 25 ? 14 : r < 50 ? 15 : r < 75 ? 16 : 17;
-}
-
-int drawInSeries(EndlessDecks& decks, EnemySprite& opponent, const Band& band) {
-    if (opponent.getDemonBallsHit() >= band.series) return FlyTypeNormal;
-    if (opponent.getIsInDemonMode()) {
-        const int shot = decks.nextDemon();
-        if (band.redraw != Redraw::None)
-            opponent.setCurrentBallPosition(redrawLanding(band.redraw, opponent.getCurrentBallPosition()));
-        return shot;
-    }
-    int shot = decks.nextFlyType();
-    if (decks.deckCursor == band.threshold) {
-        opponent.setIsInDemonMode(true, band.demonSpeed);
-        shot = decks.nextDemon();
-    }
-    return shot;
-}
-
 }  // namespace
 
+// Below the ramp's first band, and in a fake series, the story opponent plays the plain shot.
 int drawRampShot(EndlessDecks& decks, EnemySprite& opponent, long long s) {
     if (opponent.getIsInFakeMode() || s < 5) return FlyTypeNormal;
-    for (const Band& band : ramp::kStandardBands) {
-        if (s < band.first || s > band.last) continue;
-        if (s == band.first) {
-            decks.deckCursor = decks.demonCursor = 0;
-            opponent.setIsInDemonMode(false, 1.f);
-            opponent.setMaxDemonBallsHit(band.series);
-            shuffle(decks.flyTypes.data(), fill(decks.flyTypes.data(), EndlessDecks::kFlyTypeSlots, band.flyTypes) - 1);
-            shuffle(decks.demons.data(), fill(decks.demons.data(), EndlessDecks::kDemonSlots, band.demons) - 1);
-        }
-        return drawInSeries(decks, opponent, band);
-    }
-    if (opponent.getIsInDemonMode()) return demonQuarter();
-    const int r = draw(100);
-    if (r >= 55) {
-        opponent.setIsInDemonMode(true, 0.6f);
-        opponent.setMaxDemonBallsHit(10);
-        return demonQuarter();
-    }
-    static constexpr int kTable[] = {2, 6, 11, 9, 10, 3, 12, 8, 4, 5};
-    return r < 10 ? 2 : kTable[(r - 10) / 5 + 1];
+    return drawStandardShot(decks, opponent, s);
 }
 
 RampStage readRampStage(int stageNumber) {

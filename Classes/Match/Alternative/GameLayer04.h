@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <functional>
 
-#include "Match/Endless/GameLayerEndless.h"
+#include "Match/Endless/EndlessDecks.h"
 #include "Match/MatchLayer.h"
 #include "Sprites/BallDelegate.h"
 #include "Sprites/BallSprite.h"

@@ -2,8 +2,7 @@
 // The match layer of an endless run: the table, one opponent, the player and a fixed pool of 15
 // real and 6 fake balls. Every frame it judges reach, contact and misses; every opponent stroke
 // draws the next shot from the score ramp and launches it. The match scene keeps the score.
-#include <array>
-
+#include "Match/Endless/EndlessDecks.h"
 #include "Sprites/BallDelegateEndless.h"
 #include "Sprites/BallSpriteEndless.h"
 #include "Sprites/EnemyDelegateEndless.h"
@@ -17,29 +16,6 @@ class EnemySpriteEndless;
 class GameScene;
 class InputLayer;
 class PlayerSpriteEndless;
-
-// The cards of the score ramp and where each deck has got to. Every slot holds 1 until a band
-// start fills the front of the deck.
-struct EndlessDecks {
-    static constexpr int kFlyTypeSlots = 100;
-    static constexpr int kDemonSlots = 20;
-
-    EndlessDecks() { reset(); }
-    void reset() {
-        flyTypes.fill(1);
-        demons.fill(1);
-        deckCursor = demonCursor = 0;
-    }
-    // The next card of a deck, advancing its cursor; a cursor past the deck gives the plain shot
-    // and stays put (a band start that the score stepped over leaves the cursors running on).
-    int nextFlyType();
-    int nextDemon();
-
-    std::array<int, kFlyTypeSlots> flyTypes{};
-    std::array<int, kDemonSlots> demons{};
-    int deckCursor = 0;
-    int demonCursor = 0;
-};
 
 // The shot of the next stroke for score `score` under the ramp of `gameType` (0 standard, any other
 // the alternative ramp). Fills the decks at a band start and switches the opponent's demon mode.
