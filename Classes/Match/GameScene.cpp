@@ -185,24 +185,11 @@ void GameScene::clockUpdate(float /*dt*/) {
 
 // --- match layer ---------------------------------------------------------------------------
 
-InputLayer* GameScene::getInputLayer() const {
-    eng::Node* layer = getChildByTag(kTagMatchLayer);
-    if (!layer) return nullptr;
-    if (auto* match = dynamic_cast<MatchLayer*>(layer)) return match->getInputLayer();
-    if (auto* endless = dynamic_cast<GameLayerEndless*>(layer)) return endless->getInputLayer();
-    if (auto* tutorial = dynamic_cast<GameLayerEndlessTutorial*>(layer)) return tutorial->getInputLayer();
-    return nullptr;
-}
+MatchLayer* GameScene::getMatchLayer() const { return dynamic_cast<MatchLayer*>(getChildByTag(kTagMatchLayer)); }
 
-void GameScene::startMatchLayer() {
-    eng::Node* layer = getChildByTag(kTagMatchLayer);
-    if (auto* match = dynamic_cast<MatchLayer*>(layer)) {
-        match->gameStart();
-    } else if (auto* endless = dynamic_cast<GameLayerEndless*>(layer)) {
-        endless->gameStart();
-    } else if (auto* tutorial = dynamic_cast<GameLayerEndlessTutorial*>(layer)) {
-        tutorial->gameStart();
-    }
+InputLayer* GameScene::getInputLayer() const {
+    MatchLayer* layer = getMatchLayer();
+    return layer ? layer->getInputLayer() : nullptr;
 }
 
 GameLayer02* GameScene::getGameLayer2() const { return getChildByTag<GameLayer02*>(kTagMatchLayer); }
@@ -276,7 +263,7 @@ void GameScene::gameStart() {
     removeChildByTag(kTagTapStart, true);
     schedule([this](float dt) { update(dt); }, kTick, kUpdateKey);
     schedule([this](float dt) { clockUpdate(dt); }, kTick, kClockKey);
-    startMatchLayer();
+    if (MatchLayer* layer = getMatchLayer()) layer->gameStart();
     // A match already decided keeps its pause button off.
     setPauseMenuEnabled(!matchDecided && !isGameOver);
     isGameStart = true;
@@ -358,7 +345,7 @@ void GameScene::showGacha() {
         return;
     }
     // Nothing to show: hand the layer its input and menu back at once.
-    if (auto* match = dynamic_cast<MatchLayer*>(getChildByTag(kTagMatchLayer))) match->removeGacha();
+    if (MatchLayer* layer = getMatchLayer()) layer->removeGacha();
 }
 
 void GameScene::removeGacha() {
@@ -367,7 +354,7 @@ void GameScene::removeGacha() {
     gacha->setCascadeOpacityEnabled(true);
     auto* close = eng::Sequence::create(eng::FadeOut::create(0.25f), eng::CallFunc::create([this, gacha] {
         gacha->removeFromParentAndCleanup(true);
-        if (auto* match = dynamic_cast<MatchLayer*>(getChildByTag(kTagMatchLayer))) match->removeGacha();
+        if (MatchLayer* layer = getMatchLayer()) layer->removeGacha();
     }));
     close->setTag(kGachaCloseTag);
     gacha->runAction(close);

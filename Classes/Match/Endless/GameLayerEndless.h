@@ -3,6 +3,7 @@
 // real and 6 fake balls. Every frame it judges reach, contact and misses; every opponent stroke
 // draws the next shot from the score ramp and launches it. The match scene keeps the score.
 #include "Match/Endless/EndlessDecks.h"
+#include "Match/MatchLayer.h"
 #include "Sprites/BallDelegateEndless.h"
 #include "Sprites/BallSpriteEndless.h"
 #include "Sprites/EnemyDelegateEndless.h"
@@ -90,6 +91,7 @@ void showEndlessDebugView(eng::Node* layer, const eng::Rect& rect, const eng::Co
 [[nodiscard]] int endlessScore(const GameScene* scene);
 
 class GameLayerEndless : public eng::Layer,
+                         public MatchLayer,
                          public TouchDelegate,
                          public PlayerDelegateEndless,
                          public EnemyDelegateEndless,
@@ -106,9 +108,9 @@ public:
     ~GameLayerEndless() override;
 
     // The child with tag 20, or nullptr.
-    [[nodiscard]] InputLayer* getInputLayer() const;
+    [[nodiscard]] InputLayer* getInputLayer() const override;
     // Starts play: the idle pose, the first serve from the table and the per-frame step.
-    virtual void gameStart();
+    void gameStart() override;
     // Ends the run once: freezes the actors and hands the end to the scene 3.5 s later.
     virtual void gameEnd();
     // The parent as a GameScene, or nullptr.

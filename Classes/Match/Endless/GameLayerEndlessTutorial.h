@@ -4,6 +4,7 @@
 // of the player's line and has the player dragged under it; step 3 returns it by itself, scores the
 // point and hands over to the scene's tap-to-start, after which ordinary endless play runs.
 #include "Match/Endless/GameLayerEndless.h"
+#include "Match/MatchLayer.h"
 #include "Sprites/BallDelegateEndless.h"
 #include "Sprites/EnemyDelegateEndless.h"
 #include "Sprites/PlayerDelegateEndless.h"
@@ -14,6 +15,7 @@ class GameScene;
 class InputLayer;
 
 class GameLayerEndlessTutorial : public eng::Layer,
+                                 public MatchLayer,
                                  public TouchDelegate,
                                  public PlayerDelegateEndless,
                                  public EnemyDelegateEndless,
@@ -32,9 +34,9 @@ public:
     bool init() override;
     ~GameLayerEndlessTutorial() override;
 
-    [[nodiscard]] InputLayer* getInputLayer() const;
+    [[nodiscard]] InputLayer* getInputLayer() const override;
     // First call: the introduction (step 1). From step 3 on: ordinary play.
-    virtual void gameStart();
+    void gameStart() override;
     virtual void gameEnd();
     [[nodiscard]] GameScene* getGameScene() const;
     // Presents the current tutorial step.
