@@ -87,16 +87,7 @@ void GameLayer02::touchBegan(const eng::Vec2& point) {
 void GameLayer02::touchMoved(const eng::Vec2& point) {
     PlayerSprite* p = player();
     if (isTouching && tutorialStep == 2 && demoBallLanded() && p) {
-        const eng::Rect box = p->getBoundingBox();
-        const float half = box.size.width / 2.f - 0.1875f * box.size.height;
-        const float x = p->getPositionX() + point.x - lastTouch.x;
-        const float right = VisibleRect::right().x;
-        if (x + half > right)
-            p->setPositionX(right - half);
-        else if (x - half < 0.f)
-            p->setPositionX(half);
-        else
-            p->setPositionX(x);
+        StoryRally::dragPlayer(*p, point.x - lastTouch.x);
         if (powerUpInUse()) powerEffect->setPosition(p->getPosition());
         lastTouch = point;
         if (const eng::Node* ball = getChildByTag(kTagDemoBall); ball && p->getPositionX() <= ball->getPositionX()) {
@@ -106,7 +97,7 @@ void GameLayer02::touchMoved(const eng::Vec2& point) {
         return;
     }
     // A touch that began while play was held back still drags once play has started.
-    if (getIsGameOver() || isMissed || !isStarted) return;
+    if (getIsGameOver() || rally.missed || !isStarted) return;
     const bool wasTouching = isTouching;
     isTouching = true;
     GameLayer03::touchMoved(point);

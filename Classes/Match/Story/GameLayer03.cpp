@@ -4,8 +4,8 @@
 #include <cstdio>
 #include <utility>
 
-#include "Match/BallPools.h"
 #include "Match/GameScene.h"
+#include "Match/Story/StoryRally.h"
 #include "Sprites/AuraSprite.h"
 #include "Sprites/BackgroundSprite.h"
 #include "Sprites/EnemySprite.h"
@@ -42,11 +42,6 @@
 
 namespace {
 
-// x of the table's middle, moved by `side` x 0.22 of its width.
-float tableSide(const eng::Rect& table, double side) {
-    return static_cast<float>(table.getMidX() + side * 0.22 * table.size.width);
-}
-
 constexpr int kDiamondFont = 3;
 constexpr int kPlusFont = 4;
 constexpr unsigned kCountUpTag = 0x53433031;
@@ -58,6 +53,14 @@ StoryStage readStoryStage(int stageNumber) {
     char file[40];
     std::snprintf(file, sizeof file, "maps/stage_%d.plist", stageNumber);
     return readStageFile(file, "GameLayer03");
+}
+
+const StoryRally::Layout& GameLayer03::rallyLayout() {
+    static const StoryRally::Layout layout{"GameLayer03", kTagBackground, kTagOpponent, kTagTable, kTagZone1,
+                                           kTagZone2, kTagZone3, kZShadow, kTagAura, kZBall, kTagLine,
+                                           kTagPlayerShadow, kTagPlayer, kTagPlayerMarker, true, true, true, 0.25,
+                                           0.147};
+    return layout;
 }
 
 GameLayer03* GameLayer03::create() {
@@ -72,8 +75,8 @@ bool GameLayer03::init() {
 }
 
 GameLayer03::~GameLayer03() {
-    realBalls.clear();
-    fakeBalls.clear();
+    rally.realBalls.clear();
+    rally.fakeBalls.clear();
     std::vector<std::string> sheets = {"main_cut_in", "main_cut_in_2", "main_back",   "main_back_2", "main_back_3",
                                        "main_back_4", "main_back_5",   "main_enemy"};
     for (int n = 2; n <= 12; ++n) sheets.push_back("main_enemy_" + std::to_string(n));
@@ -109,10 +112,8 @@ void GameLayer03::initObjects() {
         eng::log("GameLayer03: stage %d out of range, playing stage 1", stageNumber);
         stageNumber = 1;
     }
-    isEnemyWalking = false;
     isTouching = false;
     setIsGameOver(false);
-    aura = nullptr;
     isBallReturned = false;
     isStarted = false;
     musicVolume = 1.f;
@@ -123,105 +124,15 @@ void GameLayer03::initObjects() {
         scene->setEnemyHpBase(static_cast<int>(stage.enemyHp));
     }
     initBackground(stageGroup(stageNumber));
-    isMissed = false;
 }
 
-void GameLayer03::initBackground(int group) {
-    const eng::Vec2 centre = VisibleRect::center();
-    if (BackgroundSprite* background = BackgroundSprite::create(group)) {
-        const float width = background->getBoundingBox().size.width;
-        if (width > 0.f) background->setScale(VisibleRect::right().x / width);
-        background->setPosition({centre.x, VisibleRect::top().y - background->getBoundingBox().size.height / 2.f});
-        addChild(background, kTagBackground, kTagBackground);
-    } else {
-        eng::log("GameLayer03: no background for group %d", group);
-    }
-    auto addSprite = [this](const char* frame, int tag) -> eng::Sprite* {
-        eng::Sprite* sprite = eng::Sprite::createWithSpriteFrameName(frame);
-        if (!sprite) {
-            eng::log("GameLayer03: no frame \"%s\" for child %d", frame, tag);
-            return nullptr;
-        }
-        addChild(sprite, tag, tag);
-        return sprite;
-    };
-    if (eng::Sprite* line = addSprite("main_table_line.png", kTagLine)) {
-        line->setOpacity(0);
-        line->setPosition(centre);
-    }
-    eng::Sprite* table = addSprite("main_table.png", kTagTable);
-    const float ad = GameViewHelper::getAdHeight();
-    const float drop = VisibleRect::top().y == 427.f ? 1.5f * ad : ad / 2.f - 20.f;
-    if (table) table->setPosition({centre.x, centre.y - drop});
-    const eng::Rect tableBox = table ? table->getBoundingBox() : eng::Rect(centre, eng::Size());
+void GameLayer03::initBackground(int group) { rally.build(this, this, this, stageNumber, group); }
 
-    eng::Vec2 zoneAt{centre.x, tableBox.getMinY()};
-    const char* zoneFrames[] = {"main_table_target_1.png", "main_table_target_2.png", "main_table_target_3.png"};
-    for (int i = 0; i < 3; ++i) {
-        eng::Sprite* zone = addSprite(zoneFrames[i], kTagZone1 + i);
-        if (!zone) continue;
-        if (i < 2) zone->setVisible(false);
-        zone->setScaleY(0.7f);
-        if (i == 0)
-            zoneAt.y = static_cast<float>(tableBox.getMinY() + 0.1973 * tableBox.size.height +
-                                          zone->getBoundingBox().size.height / 2.0);
-        zone->setPosition(zoneAt);
-        zone->setOpacity(0);
-    }
-    const float landingY = boxOf(kTagZone1).getMidY();
-
-    eng::Vec2 playerAt{centre.x, tableBox.getMinY() + tableBox.size.height * 303.f / 960.f};
-    if (PlayerSprite* p = PlayerSprite::create()) {
-        p->setScale(0.5f);
-        playerAt.y = static_cast<float>(tableBox.getMinY() + tableBox.size.height * 303.0 / 960.0 -
-                                        p->getBoundingBox().size.height * 0.25);
-        p->setPosition(playerAt);
-        addChild(p, kTagPlayer, kTagPlayer);
-        if (eng::Sprite* marker = addSprite("main_select_stage_normal.png", kTagPlayerMarker)) {
-            marker->setPosition(playerAt);
-            marker->setVisible(false);
-        }
-        if (eng::Sprite* shadow = addSprite("main_player_shadow.png", kTagPlayerShadow)) {
-            shadow->setScale(0.5f);
-            const eng::Rect box = p->getBoundingBox();
-            shadow->setPosition({box.getMidX(), box.getMinY()});
-        }
-    } else {
-        eng::log("GameLayer03: no player");
-    }
-
-    eng::Vec2 opponentAt{centre.x, tableBox.getMaxY()};
-    if (EnemySprite* enemy = EnemySprite::create(group, stageInGroup(stageNumber))) {
-        enemy->setDelegate(this);
-        enemy->setScale(0.5f);
-        opponentAt.y += enemy->getBoundingBox().size.height / 6.f;
-        enemy->setPosition(opponentAt);
-        addChild(enemy, kTagOpponent, kTagOpponent);
-    } else {
-        eng::log("GameLayer03: no opponent for group %d", group);
-    }
-
-    makeBallPools(this, this, "GameLayer03",
-                  {opponentAt, landingY, playerAt, kRealBallCount, kFakeBallCount, kZBall, kZShadow}, realBalls,
-                  fakeBalls);
-}
-
-EnemySprite* GameLayer03::opponent() const { return getChildByTag<EnemySprite*>(kTagOpponent); }
-PlayerSprite* GameLayer03::player() const { return getChildByTag<PlayerSprite*>(kTagPlayer); }
-eng::Node* GameLayer03::table() const { return getChildByTag(kTagTable); }
-
-eng::Rect GameLayer03::boxOf(int tag) const {
-    const eng::Node* node = getChildByTag(tag);
-    return node ? node->getBoundingBox() : eng::Rect();
-}
-
-BallSprite* GameLayer03::realBall(int index) const {
-    if (index < 0 || static_cast<std::size_t>(index) >= realBalls.size()) {
-        eng::log("GameLayer03: no real ball %d", index);
-        return nullptr;
-    }
-    return realBalls.at(static_cast<std::size_t>(index));
-}
+EnemySprite* GameLayer03::opponent() const { return rally.opponent(); }
+PlayerSprite* GameLayer03::player() const { return rally.player(); }
+eng::Node* GameLayer03::table() const { return rally.table(); }
+eng::Rect GameLayer03::boxOf(int tag) const { return rally.boxOf(tag); }
+BallSprite* GameLayer03::realBall(int index) const { return rally.realBall(index); }
 
 bool GameLayer03::powerUpInUse() const { return powerEffect && powerEffect->getIsPowerUp(); }
 
@@ -267,40 +178,15 @@ void GameLayer03::gameStart() {
         PrivateUserDefault::setIsUsingSuperPower(0);
     }
 
-    if (const eng::Node* tableNode = table()) {
-        for (BallSprite* ball : realBalls) {
-            if (ball->isVisible() || ball->getIsFlying() || ball->getIsHit()) continue;
-            const eng::Rect box = tableNode->getBoundingBox();
-            ball->setPosition({box.getMidX(), box.getMaxY()});
-            ball->runAction(eng::Sequence::create(eng::DelayTime::create(delay), eng::CallFunc::create([this, ball] {
-                                                      isStarted = true;
-                                                      ball->serve();
-                                                  })));
-            break;
-        }
-    } else {
-        isStarted = true;
-    }
+    if (!rally.serveFirstIdleBall(delay, [this] { isStarted = true; }, false)) isStarted = true;
     scheduleUpdate();
 }
 
-void GameLayer03::ballAfterServe(int ballId) {
-    EnemySprite* enemy = opponent();
-    if (!enemy) return;
-    if (const BallSprite* current = realBall(enemy->getCurrentBallIndex())) hitPoint = current->getPosition();
-    enemy->setCurrentBallIndex(ballId);
-    enemy->serve();
-}
+void GameLayer03::ballAfterServe(int ballId) { rally.takeServe(ballId); }
 
 void GameLayer03::enemyAfterHit() {
     if (getIsGameOver()) return;
-    runAction(eng::Sequence::create(eng::DelayTime::create(0.4f), eng::CallFunc::create([this] {
-                                        if (const EnemySprite* enemy = opponent()) {
-                                            walkTarget = {VisibleRect::center().x, enemy->getPositionY()};
-                                            walkStart = enemy->getPosition();
-                                            isEnemyWalking = true;
-                                        }
-                                    })));
+    rally.walkBackLater();
     EnemySprite* enemy = opponent();
     if (!enemy) return;
 
@@ -314,19 +200,13 @@ void GameLayer03::enemyAfterHit() {
     BallSprite* ball = realBall(enemy->getCurrentBallIndex());
     if (!ball) return;
 
-    ball->setIsInFakeMode(enemy->getIsInFakeMode());
-    if (powerEffect && !powerEffect->getIsPowerUp())
-        ball->setSpeedFactor(static_cast<float>(static_cast<double>(currentSpeed) * 1.3));
-    else
-        ball->setSpeedFactor(currentSpeed);
-    ball->normal();
-    ball->setVisible(true);
-    ball->setIsHit(false);
-    ball->setCurrentPositionIndex(enemy->getCurrentBallPosition());
-    ball->setPosition(hitPoint);
+    // The power-down item slows the opponent's shots by 30 percent.
+    const bool slowed = powerEffect && !powerEffect->getIsPowerUp();
+    rally.prepareShot(*ball, enemy->getIsInFakeMode(),
+                      slowed ? static_cast<float>(static_cast<double>(currentSpeed) * 1.3) : currentSpeed, false,
+                      rally.hitPoint);
     launchShot(enemy, ball, flyTypeForName(stage.moves[at]));
-    enemy->setIsFast(ball->getIsFast());
-    enemy->setCurrentBallPosition(ball->getCurrentPositionIndex());
+    rally.afterShot(*ball);
     eng::log("Ball %d fly", enemy->getCurrentBallIndex());
 }
 
@@ -341,15 +221,18 @@ void GameLayer03::launchShot(EnemySprite* enemy, BallSprite* ball, int flyType) 
         case FlyTypeZigZag: freshLanding(); ball->flyZigZag(); break;
         case FlyTypePause: freshLanding(); ball->flyPause(playerAt); break;
         case FlyTypeNumber7: freshLanding(); ball->flyNumber7(enemyAt); break;
-        case FlyTypeSeperate: freshLanding(); ball->flySeperate(fakeBalls, splitCount(), hitPoint); break;
-        case FlyTypeSeperateNormal: freshLanding(); ball->flySeperateNormal(fakeBalls, splitCount(), hitPoint); break;
+        case FlyTypeSeperate: freshLanding(); ball->flySeperate(rally.fakeBalls, splitCount(), rally.hitPoint); break;
+        case FlyTypeSeperateNormal:
+            freshLanding();
+            ball->flySeperateNormal(rally.fakeBalls, splitCount(), rally.hitPoint);
+            break;
         case FlyTypeCurve: freshLanding(); ball->flyCurve(); break;
         case FlyTypeSlider: freshLanding(); ball->flySlider(); break;
         case FlyTypeSpin: freshLanding(); ball->flySpin(); break;
         case FlyTypeN: freshLanding(); ball->flyN(enemyAt); break;
         case FlyTypeZoomIn: ball->flyZoomIn(); break;
         case FlyTypeSpiral: ball->flySpiral(); break;
-        case FlyTypePauseSeperate: ball->flyPauseSeperate(fakeBalls, 2); break;
+        case FlyTypePauseSeperate: ball->flyPauseSeperate(rally.fakeBalls, 2); break;
         case FlyTypeBackSpin: ball->flyBackSpin(); break;
         case FlyTypeHalfSpiral: ball->flyHalfSpiral(); break;
         default: freshLanding(); ball->fly(); break;
@@ -373,118 +256,48 @@ void GameLayer03::touchBegan(const eng::Vec2& point) {
 }
 
 void GameLayer03::touchMoved(const eng::Vec2& point) {
-    if (getIsGameOver() || isMissed || !isStarted || !isTouching) return;
+    if (getIsGameOver() || rally.missed || !isStarted || !isTouching) return;
     PlayerSprite* p = player();
     if (!p) return;
     if (p->getCurrentDirection() == 0) p->moveLeft();
-    const eng::Rect box = p->getBoundingBox();
-    const float half = box.size.width / 2.f - 0.1875f * box.size.height;
-    const float x = p->getPositionX() + point.x - lastTouch.x;
-    const float right = VisibleRect::right().x;
-    if (x + half > right)
-        p->setPositionX(right - half);
-    else if (x - half < 0.f)
-        p->setPositionX(half);
-    else
-        p->setPositionX(x);
+    StoryRally::dragPlayer(*p, point.x - lastTouch.x);
     if (powerUpInUse()) powerEffect->setPosition(p->getPosition());
     lastTouch = point;
 }
 
 void GameLayer03::touchEnded(const eng::Vec2& /*point*/) {
     isTouching = false;
-    if (getIsGameOver() || isMissed || !isStarted) return;
+    if (getIsGameOver() || rally.missed || !isStarted) return;
     if (PlayerSprite* p = player(); p && p->getCurrentDirection() != 4) p->stay();
 }
 
 // --- judgement -----------------------------------------------------------------------------
 
-bool GameLayer03::judge(BallSprite* ball, PlayerSprite* p, EnemySprite* enemy) {
-    const eng::Rect box = ball->getBoundingBox();
-    const eng::Rect playerBox = p->getBoundingBox();
-    const float x = ball->getPositionX();
-    const bool inWindow = playerBox.intersectsRect(box) && box.getMaxY() <= boxOf(kTagZone1).getMaxY() &&
-                          x >= playerBox.getMinX() && x <= playerBox.getMaxX();
-    if (isBallReturned || !inWindow) {
-        if (ball->getIsHit() && box.getMinY() >= boxOf(kTagTable).getMaxY() && !enemy->getIsHitting()) {
-            enemy->setCurrentBallIndex(ball->getID());
-            hitPoint = ball->getPosition();
-            enemy->hit(true);
-        }
-        return false;
-    }
-
+void GameLayer03::returnBall(BallSprite& ball) {
     GameScene* scene = getGameScene();
+    PlayerSprite* p = player();
     if (scene) scene->addScore(powerUpInUse() ? 2 : 1);
     eng::log("Player hit ball %d", p->getCurrentBallIndex());
     setScore(getScore() + 1);
-    p->hit(x < p->getPositionX());
-    ball->stopAllActions();
-    ball->setIsStop(true);
-    ball->setIsHit(true);
-
+    p->hit(ball.getPositionX() < p->getPositionX());
+    StoryRally::holdForReturn(ball);
     // Without a scene no damage is dealt, so the rally goes on.
     if (scene && scene->getEnemyHp() < 1) {
-        finalBlow(ball, p, enemy);
-        return true;
+        finalBlow(ball);
+        return;
     }
     isBallReturned = true;
-    const eng::Rect tableBox = boxOf(kTagTable);
-    const eng::Vec2 target{RandomHelper::getRandomFloat(tableSide(tableBox, -1.0), tableSide(tableBox, 1.0)),
-                           enemy->getBoundingBox().getMidY()};
-    ball->flyBack(target, false);
-    walkTarget = target;
-    walkStart = enemy->getPosition();
-    isEnemyWalking = true;
-    return true;
+    rally.returnToOpponent(ball);
 }
 
-void GameLayer03::miss(BallSprite* ball, PlayerSprite* p, EnemySprite* enemy) {
+void GameLayer03::missBall(BallSprite& ball) {
     setIsGameOver(true);
-    isMissed = true;
-    p->stopAllActions();
-    enemy->stopAllActions();
-    p->lose();
-    enemy->win();
-    SoundManager::getInstance()->playSound("SE_Fall.mp3");
-    if (GameScene* scene = getGameScene()) scene->setMatchDecided();
-    runAction(eng::Sequence::create(eng::DelayTime::create(1.f), eng::CallFunc::create([] { SoundManager::getInstance()->playSound("SE_Lose3.mp3"); })));
-    runAction(eng::Sequence::create(eng::DelayTime::create(2.f), eng::CallFunc::create([this, ball] {
-                                        ball->reset();
-                                        gameEnd(false);
-                                    })));
+    rally.loseToMiss(ball, [this] { gameEnd(false); });
 }
 
-void GameLayer03::finalBlow(BallSprite* ball, PlayerSprite* p, EnemySprite* enemy) {
-    enemy->pause();
-    if (eng::Node* background = getChildByTag(kTagBackground)) background->pause();
-    for (BallSprite* fake : fakeBalls) fake->pause();
+void GameLayer03::finalBlow(BallSprite& ball) {
     setIsGameOver(true);
-    if (GameScene* scene = getGameScene()) scene->setMatchDecided();
-    p->animationLastHit();
-
-    const eng::Rect tableBox = boxOf(kTagTable);
-    const eng::Vec2 smashTarget{tableSide(tableBox, p->getPositionX() > VisibleRect::center().x ? -1.0 : 1.0),
-                                enemy->getPositionY()};
-    AuraSprite* glow = AuraSprite::create();
-    if (glow) {
-        glow->setPosition(ball->getPosition());
-        glow->setOpacity(0);
-        addChild(glow, kTagAura, kTagAura);
-        glow->runAction(eng::Sequence::create(eng::DelayTime::create(1.6f), eng::FadeOut::create(0.1f)));
-    } else {
-        eng::log("GameLayer03: no aura for the final blow");
-    }
-    runAction(eng::Sequence::create(eng::DelayTime::create(1.35f), eng::CallFunc::create([this, glow, ball, smashTarget] {
-                                        if (glow) {
-                                            aura = glow;
-                                            glow->runAction(eng::FadeIn::create(0.05f));
-                                        }
-                                        ball->flyBack(smashTarget, true);
-                                        if (eng::Node* bg = getChildByTag(kTagBackground)) bg->resume();
-                                        for (BallSprite* fake : fakeBalls) fake->resume();
-                                    })));
-    p->setIsHitting(false);
+    rally.beginFinalBlow(ball);
     runAction(eng::Sequence::create(eng::DelayTime::create(1.5f), eng::CallFunc::create([this] {
                                         if (EnemySprite* e = opponent()) e->lose();
                                     }),
@@ -522,11 +335,7 @@ void GameLayer03::gameEnd(bool won) {
     if (endedWith >= 0) return;
     endedWith = won ? 1 : 0;
     showInterstitialAd();
-    for (eng::Node* actor : {static_cast<eng::Node*>(player()), static_cast<eng::Node*>(opponent())}) {
-        if (!actor) continue;
-        actor->stopAllActions();
-        actor->unscheduleAllCallbacks();
-    }
+    rally.freezeActors();
 
     eng::Sprite* result = addResultPicture(won ? "main_result_win.png" : "main_result_lose.png");
     eng::Sprite* reward = addResultPicture(won ? "main_result_5get.png" : "main_result_1get.png");
@@ -757,92 +566,31 @@ void GameLayer03::onVideoComplete() {
     runAction(eng::Sequence::create(actions));
 }
 
-// --- per-frame loop ------------------------------------------------------------------------
+// --- per-frame step -------------------------------------------------------------------------
 
-void GameLayer03::stepWalk(EnemySprite* enemy, float dt) {
-    const bool right = walkTarget.x > walkStart.x;
-    enemy->move();
-    enemy->setPositionX(enemy->getPositionX() + (right ? kWalkSpeed : -kWalkSpeed) * dt);
-    const float x = enemy->getPositionX();
-    if (right ? x > walkTarget.x : x < walkTarget.x) {
-        enemy->normal();
-        isEnemyWalking = false;
-    }
+void GameLayer03::beforeStep(float dt) {
+    if (!countsPlayTime()) return;
+    DataHelper* timer = DataHelper::getInstance();
+    timer->setTotalTimer(timer->getTotalTimer() + dt);
 }
 
-void GameLayer03::turnAura(const BallSprite* ball) {
-    const eng::Vec2 ballAt = ball->getPosition();
-    const eng::Vec2 at = aura->getPosition();
-    if (at != ballAt) {
-        const double dx = at.x - ballAt.x;
-        const double dy = at.y - ballAt.y;
-        // On a level or upright path the angle is undefined: the aura keeps its heading.
-        if (dx != 0.0 && dy != 0.0) {
-            const double a = std::atan(dy / dx) * 180.0 * 7.0 / 22.0;
-            const double angle = dx > 0.0 ? 90.0 - a : dy > 0.0 ? -90.0 - a : 270.0 - a;
-            aura->setRotation(static_cast<float>(angle + 180.0));
-        }
-    }
-    aura->setPosition(ballAt);
+void GameLayer03::followActors(EnemySprite& enemy, PlayerSprite& p) {
+    if (eng::Node* marker = getChildByTag(kTagPlayerMarker)) marker->setPosition(p.getPosition());
+    if (powerEffect && !powerEffect->getIsPowerUp()) powerEffect->setPosition(enemy.getPosition());
 }
 
-void GameLayer03::update(float dt) {
-    if (countsPlayTime()) {
-        DataHelper* timer = DataHelper::getInstance();
-        timer->setTotalTimer(timer->getTotalTimer() + dt);
-    }
-
-    EnemySprite* enemy = opponent();
-    PlayerSprite* p = player();
-    const eng::Node* tableNode = table();
-    if (!enemy || !p || !tableNode) return;
-
-    if (eng::Node* marker = getChildByTag(kTagPlayerMarker)) marker->setPosition(p->getPosition());
-    if (powerEffect && !powerEffect->getIsPowerUp()) powerEffect->setPosition(enemy->getPosition());
-
-    const eng::Rect tableBox = tableNode->getBoundingBox();
-    const auto h = static_cast<double>(tableBox.size.height);
+void GameLayer03::judgeBeforeFlights(EnemySprite& enemy, PlayerSprite& p, const eng::Rect& tableBox, float dt) {
     if (getIsGameOver()) {
         if (musicVolume >= 0.f) {
             musicVolume -= dt;
             SoundManager::getInstance()->setBackgroundMusicVolume(musicVolume);
         }
-    } else {
-        const auto missLine = static_cast<float>(tableBox.getMinY() + 0.147 * h);
-        for (BallSprite* ball : realBalls) {
-            if (!ball->isVisible()) continue;
-            if (ball->getBoundingBox().getMaxY() < missLine) {
-                miss(ball, p, enemy);
-                break;
-            }
-            if (judge(ball, p, enemy)) break;
-        }
+        return;
     }
-
-    const eng::Vec2 enemyAt = enemy->getPosition();
-    const float outY = VisibleRect::bottom().y + GameViewHelper::getAdHeight();
-    for (BallSprite* fake : fakeBalls)
-        if (fake->getPosition() != enemyAt && fake->getBoundingBox().getMaxY() < outY) fake->reset();
-
-    if (eng::Node* shadow = getChildByTag(kTagPlayerShadow)) shadow->setPositionX(p->getPositionX());
-
-    if (isEnemyWalking && !getIsGameOver()) stepWalk(enemy, dt);
-
-    const auto shadowLine = static_cast<float>(tableBox.getMinY() + 0.1827 * h);
-    const float farY = tableBox.getMaxY() - tableBox.size.height * 330.f / 960.f;
-    const float nearY = tableBox.getMinY() + tableBox.size.height * 303.f / 960.f;
-    for (BallSprite* ball : realBalls) {
-        if (ball->getPosition() == enemy->getPosition()) continue;
-        eng::Sprite* shadow = ball->getShadow();
-        if (shadow) shadow->setVisible(ball->isVisible());
-        if (ball->isVisible() && aura) turnAura(ball);
-        if (shadow) {
-            const float y = shadow->getBoundingBox().getMinY() > shadowLine ? 20.f : 60.f;
-            shadow->setPosition({ball->getPositionX(), ball->getPositionY() - y});
-        }
-        ball->update(farY, nearY);
-    }
+    rally.judgeReach(enemy, p, tableBox, isBallReturned, *this);
 }
+
+void GameLayer03::update(float dt) { rally.step(dt, *this); }
 
 // --- debug helpers -------------------------------------------------------------------------
 
