@@ -7,9 +7,9 @@
 #include <utility>
 #include <vector>
 
-#include "Match/BallPools.h"
 #include "Input/InputLayer.h"
 #include "Match/GameScene.h"
+#include "Match/Story/StoryRally.h"
 #include "Match/Endless/ScoreRamp.h"
 #include "Match/StageFile.h"
 #include "Bridge/NativeInterface.h"
@@ -84,6 +84,13 @@ RampStage readRampStage(int stageNumber) {
 
 // --- set-up ------------------------------------------------------------------------------
 
+const StoryRally::Layout& GameLayer04::rallyLayout() {
+    static const StoryRally::Layout layout{"GameLayer04", kTagBackground, kTagOpponent, kTagTable, kTagZone1, -1, -1,
+                                           kZShadow, -1, kZBall, -1, kTagPlayerShadow, kTagPlayer, -1, true, true,
+                                           true, 0.25, 0.147};
+    return layout;
+}
+
 GameLayer04* GameLayer04::create() {
     auto* layer = new (std::nothrow) GameLayer04();
     return eng::finishCreate(layer, layer && layer->init());
@@ -97,8 +104,8 @@ bool GameLayer04::init() {
 }
 
 GameLayer04::~GameLayer04() {
-    realBalls.clear();
-    fakeBalls.clear();
+    rally.realBalls.clear();
+    rally.fakeBalls.clear();
     std::vector<std::string> sheets = {"main_cut_in", "main_cut_in_2", "main_back",   "main_back_2", "main_back_3",
                                        "main_back_4", "main_back_5",   "main_enemy",  "main_tutorial"};
     for (int n = 2; n <= 12; ++n) sheets.push_back("main_enemy_" + std::to_string(n));
@@ -134,11 +141,9 @@ void GameLayer04::initObjects() {
         eng::log("GameLayer04: stage %d out of range, playing stage 1", stageNumber);
         stageNumber = 1;
     }
-    enemyWalk = false;
     touching = false;
     returned = false;
     started = false;
-    lost = false;
     setIsGameOver(false);
     fadeVolume = 1.f;
 
@@ -151,88 +156,19 @@ void GameLayer04::initObjects() {
     decks.reset();
 }
 
-void GameLayer04::initBackground(int group) {
-    const eng::Vec2 centre = VisibleRect::center();
-    if (BackgroundSprite* background = BackgroundSprite::create(group)) {
-        const float width = background->getContentSize().width;
-        if (width > 0.f) background->setScale(VisibleRect::right().x / width);
-        background->setPosition({centre.x, VisibleRect::top().y - background->getBoundingBox().size.height / 2.f});
-        addChild(background, kTagBackground, kTagBackground);
-    }
-    auto addSprite = [this](const char* frame, int tag) -> eng::Sprite* {
-        eng::Sprite* sprite = eng::Sprite::createWithSpriteFrameName(frame);
-        if (!sprite) {
-            eng::log("GameLayer04: no frame \"%s\" for child %d", frame, tag);
-            return nullptr;
-        }
-        addChild(sprite, tag, tag);
-        return sprite;
-    };
-    if (eng::Sprite* table = addSprite("main_table.png", kTagTable)) {
-        const float banner = GameViewHelper::getAdHeight();
-        eng::Vec2 at = centre;
-        if (VisibleRect::top().y == 427.f)
-            at.y -= 1.5f * banner;
-        else
-            at.y = at.y - banner / 2.f + 20.f;
-        table->setPosition(at);
-    }
-    const eng::Rect tableBox = boxOf(kTagTable);
-    if (eng::Sprite* zone = addSprite("main_table_target_1.png", kTagZone1)) {
-        zone->setVisible(false);
-        zone->setScaleY(0.7f);
-        zone->setOpacity(0);
-        zone->setPosition({centre.x, static_cast<float>(tableBox.getMinY() + 0.1973 * tableBox.size.height +
-                                                        zone->getBoundingBox().size.height / 2.0)});
-    }
-    const float landingY = boxOf(kTagZone1).getMidY();
+void GameLayer04::initBackground(int group) { rally.build(this, this, this, stageNumber, group); }
 
-    eng::Vec2 playerAt{centre.x, tableBox.getMinY() + tableBox.size.height * 303.f / 960.f};
-    if (PlayerSprite* p = PlayerSprite::create()) {
-        p->setScale(0.5f);
-        playerAt.y -= p->getBoundingBox().size.height * 0.25f;
-        p->setPosition(playerAt);
-        addChild(p, kTagPlayer, kTagPlayer);
-        if (eng::Sprite* shadow = addSprite("main_player_shadow.png", kTagPlayerShadow)) {
-            shadow->setScale(0.5f);
-            const eng::Rect box = p->getBoundingBox();
-            shadow->setPosition({box.getMidX(), box.getMinY()});
-        }
-    } else {
-        eng::log("GameLayer04: no player");
-    }
+EnemySprite* GameLayer04::opponent() const { return rally.opponent(); }
+PlayerSprite* GameLayer04::player() const { return rally.player(); }
+eng::Node* GameLayer04::table() const { return rally.table(); }
+eng::Rect GameLayer04::boxOf(int tag) const { return rally.boxOf(tag); }
 
-    eng::Vec2 opponentAt{centre.x, tableBox.getMaxY()};
-    if (EnemySprite* enemy = EnemySprite::create(group, stageInGroup(stageNumber))) {
-        enemy->setDelegate(this);
-        enemy->setScale(0.5f);
-        opponentAt.y += enemy->getBoundingBox().size.height / 6.f;
-        enemy->setPosition(opponentAt);
-        addChild(enemy, kTagOpponent, kTagOpponent);
-    } else {
-        eng::log("GameLayer04: no opponent for group %d", group);
-    }
-
-    makeBallPools(this, this, "GameLayer04",
-                  {opponentAt, landingY, playerAt, kRealBallCount, kFakeBallCount, kZBall, kZShadow}, realBalls,
-                  fakeBalls);
-}
-
-EnemySprite* GameLayer04::opponent() const { return getChildByTag<EnemySprite*>(kTagOpponent); }
-PlayerSprite* GameLayer04::player() const { return getChildByTag<PlayerSprite*>(kTagPlayer); }
-eng::Node* GameLayer04::table() const { return getChildByTag(kTagTable); }
-
-eng::Rect GameLayer04::boxOf(int tag) const {
-    const eng::Node* node = getChildByTag(tag);
-    return node ? node->getBoundingBox() : eng::Rect();
-}
-
-BallSprite* GameLayer04::poolBall(const BallSprite::FakeBalls& pool, int index) const {
-    if (index < 0 || static_cast<std::size_t>(index) >= pool.size()) {
-        eng::log("GameLayer04: no ball %d in its pool", index);
+BallSprite* GameLayer04::fakeBall(int index) const {
+    if (index < 0 || static_cast<std::size_t>(index) >= rally.fakeBalls.size()) {
+        eng::log("GameLayer04: no fake ball %d", index);
         return nullptr;
     }
-    return pool.at(static_cast<std::size_t>(index));
+    return rally.fakeBalls.at(static_cast<std::size_t>(index));
 }
 
 bool GameLayer04::powerUpActive() const { return powerEffect && powerEffect->getIsPowerUp(); }
@@ -274,28 +210,11 @@ void GameLayer04::gameStart() {
         started = true;
     }
 
-    if (const eng::Node* tableNode = table(); tableNode && opponent()) {
-        for (BallSprite* ball : realBalls) {
-            if (ball->isVisible() || ball->getIsFlying() || ball->getIsHit()) continue;
-            const eng::Rect box = tableNode->getBoundingBox();
-            ball->setPosition({box.getMidX(), box.getMaxY()});
-            ball->runAction(eng::Sequence::create(eng::DelayTime::create(extraDelay + 1.f), eng::CallFunc::create([this, ball] {
-                                                      started = true;
-                                                      ball->serve();
-                                                  })));
-            break;
-        }
-    }
+    rally.serveFirstIdleBall(extraDelay + 1.f, [this] { started = true; }, true);
     scheduleUpdate();
 }
 
-void GameLayer04::ballAfterServe(int ballId) {
-    EnemySprite* enemy = opponent();
-    if (!enemy) return;
-    if (const BallSprite* current = poolBall(realBalls, enemy->getCurrentBallIndex())) hitPoint = current->getPosition();
-    enemy->setCurrentBallIndex(ballId);
-    enemy->serve();
-}
+void GameLayer04::ballAfterServe(int ballId) { rally.takeServe(ballId); }
 
 void GameLayer04::ballAfterFly(const eng::Vec2& /*landing*/) {}
 
@@ -303,13 +222,7 @@ void GameLayer04::moveLineAfterFly(float /*duration*/, float /*startY*/, float /
 
 void GameLayer04::enemyAfterHit() {
     if (getIsGameOver()) return;
-    runAction(eng::Sequence::create(eng::DelayTime::create(0.4f), eng::CallFunc::create([this] {
-                                        if (const EnemySprite* enemy = opponent()) {
-                                            enemyWalkTarget = {VisibleRect::center().x, enemy->getPositionY()};
-                                            enemyWalkStart = enemy->getPosition();
-                                            enemyWalk = true;
-                                        }
-                                    })));
+    rally.walkBackLater();
     EnemySprite* enemy = opponent();
     if (!enemy) return;
 
@@ -324,34 +237,26 @@ void GameLayer04::enemyAfterHit() {
     BallSprite* ball = nullptr;
     bool decoy = false;
     if (!enemy->getIsInFakeMode()) {
-        ball = poolBall(realBalls, realIndex);
+        ball = rally.realBall(realIndex);
     } else if (enemy->getRealBallOrder() == enemy->getFakeBallsHit()) {
-        ball = poolBall(realBalls, realIndex);
+        ball = rally.realBall(realIndex);
         eng::log("Real ball : %d", realIndex);
     } else {
         index = enemy->getcurrentFakeBallIndex();
         if (index == 0)
-            if (BallSprite* real = poolBall(realBalls, realIndex)) real->reset();
-        ball = poolBall(fakeBalls, index);
+            if (BallSprite* real = rally.realBall(realIndex)) real->reset();
+        ball = fakeBall(index);
         decoy = true;
     }
     if (!ball) return;
-    ball->setIsInFakeMode(enemy->getIsInFakeMode());
-    ball->setSpeedFactor(powerDownActive() ? speedField * 1.3f : speedField);
-    if (enemy->getIsInDemonMode())
-        ball->demon();
-    else
-        ball->normal();
-    ball->setVisible(true);
-    ball->setIsHit(false);
-    ball->setCurrentPositionIndex(enemy->getCurrentBallPosition());
-    ball->setPosition(enemy->getPosition());
-    eng::log("Position the last ball: %.2f, %.2f", static_cast<double>(hitPoint.x), static_cast<double>(hitPoint.y));
+    rally.prepareShot(*ball, enemy->getIsInFakeMode(), powerDownActive() ? speedField * 1.3f : speedField,
+                      enemy->getIsInDemonMode(), enemy->getPosition());
+    eng::log("Position the last ball: %.2f, %.2f", static_cast<double>(rally.hitPoint.x),
+             static_cast<double>(rally.hitPoint.y));
     eng::log("Position the enemy: %.2f, %.2f", static_cast<double>(enemy->getPositionX()),
              static_cast<double>(enemy->getPositionY()));
     startFlight(ball, shot, enemy);
-    enemy->setIsFast(ball->getIsFast());
-    enemy->setCurrentBallPosition(ball->getCurrentPositionIndex());
+    rally.afterShot(*ball);
     if (ball->getIsInFakeMode())
         eng::log("Fake ball %d fly", index);
     else
@@ -365,11 +270,11 @@ void GameLayer04::scheduleFakeSeriesStep(float delay) {
                                         if (getIsGameOver()) return;
                                         // A real ball in play or waiting to be struck drives the
                                         // rally itself; only a series left without one is stalled.
-                                        for (const BallSprite* real : realBalls)
+                                        for (const BallSprite* real : rally.realBalls)
                                             if (real->isVisible()) return;
                                         // The opponent's walk back ends its step of the series (it
                                         // counts the decoy); the next shot waits for that.
-                                        if (enemyWalk) {
+                                        if (rally.walking) {
                                             scheduleFakeSeriesStep(0.1f);
                                             return;
                                         }
@@ -392,7 +297,7 @@ void GameLayer04::startFlight(BallSprite* ball, int shot, EnemySprite* enemy) {
             break;
         }
         case FlyTypeNumber7: ball->flyNumber7(opponentAt); break;
-        case FlyTypeSeperate: ball->flySeperate(fakeBalls, (eng::sys::lrand48() & 1) ? 3 : 2); break;
+        case FlyTypeSeperate: ball->flySeperate(rally.fakeBalls, (eng::sys::lrand48() & 1) ? 3 : 2); break;
         case FlyTypeCurve: ball->flyCurveForEndless(); break;
         case FlyTypeSlider: ball->flySliderForEndless(); break;
         case FlyTypeSpin: ball->flySpinForEndless(); break;
@@ -407,21 +312,9 @@ void GameLayer04::startFlight(BallSprite* ball, int shot, EnemySprite* enemy) {
 
 // --- end ---------------------------------------------------------------------------------
 
-void GameLayer04::miss(BallSprite* ball, PlayerSprite* p, EnemySprite* enemy) {
+void GameLayer04::missBall(BallSprite& ball) {
     setIsGameOver(true);
-    lost = true;
-    if (GameScene* scene = getGameScene()) scene->setMatchDecided();
-    p->stopAllActions();
-    enemy->stopAllActions();
-    p->lose();
-    enemy->win();
-    SoundManager::getInstance()->playSound("SE_Fall.mp3");
-    runAction(eng::Sequence::create(eng::DelayTime::create(1.f),
-                                    eng::CallFunc::create([] { SoundManager::getInstance()->playSound("SE_Lose3.mp3"); })));
-    runAction(eng::Sequence::create(eng::DelayTime::create(2.f), eng::CallFunc::create([this, ball] {
-                                        ball->reset();
-                                        gameEnd(false);
-                                    })));
+    rally.loseToMiss(ball, [this] { gameEnd(false); });
 }
 
 // --- result panel ------------------------------------------------------------------------
@@ -469,11 +362,7 @@ void GameLayer04::gameEnd(bool won) {
     if (panelShown) return;
     panelShown = true;
     showInterstitialAd();
-    for (eng::Node* actor : {static_cast<eng::Node*>(player()), static_cast<eng::Node*>(opponent())}) {
-        if (!actor) continue;
-        actor->stopAllActions();
-        actor->unscheduleAllCallbacks();
-    }
+    rally.freezeActors();
     const float right = VisibleRect::right().x;
     eng::Sprite* title = addPanelPicture(won ? "main_result_win.png" : "main_result_lose.png");
     eng::Sprite* get = addPanelPicture(won ? "main_result_5get.png" : "main_result_1get.png");
@@ -678,99 +567,35 @@ void GameLayer04::onVideoComplete() {
 
 // --- per-frame step ----------------------------------------------------------------------
 
-void GameLayer04::returnBall(BallSprite* ball, PlayerSprite* p, EnemySprite* enemy) {
+void GameLayer04::returnBall(BallSprite& ball) {
+    PlayerSprite* p = player();
     if (GameScene* scene = getGameScene()) scene->addScore(powerUpActive() ? 2 : 1);
     eng::log("Player hit ball %d", p->getCurrentBallIndex());
-    p->hit(p->getPositionX() > ball->getPositionX());
-    ball->stopAllActions();
-    ball->setIsStop(true);
-    ball->setIsHit(true);
-    if (!enemy) return;
+    p->hit(p->getPositionX() > ball.getPositionX());
+    StoryRally::holdForReturn(ball);
     returned = true;
-    const eng::Rect tableBox = boxOf(kTagTable);
-    const auto span = static_cast<float>(0.22 * tableBox.size.width);
-    const eng::Vec2 target{RandomHelper::getRandomFloat(tableBox.getMidX() - span, tableBox.getMidX() + span),
-                           enemy->getBoundingBox().getMidY()};
-    ball->flyBack(target, false);
-    enemyWalkTarget = target;
-    enemyWalkStart = enemy->getPosition();
-    enemyWalk = true;
+    rally.returnToOpponent(ball);
 }
 
-void GameLayer04::stepWalk(EnemySprite* enemy, float dt) {
-    const bool right = enemyWalkTarget.x > enemyWalkStart.x;
-    enemy->move();
-    enemy->setPositionX(enemy->getPositionX() + (right ? kWalkSpeed : -kWalkSpeed) * dt);
-    const float x = enemy->getPositionX();
-    if (right ? x > enemyWalkTarget.x : x < enemyWalkTarget.x) {
-        enemy->normal();
-        enemyWalk = false;
-    }
-}
-
-void GameLayer04::update(float dt) {
+void GameLayer04::beforeStep(float dt) {
     DataHelper* data = DataHelper::getInstance();
     data->setTotalTimer(data->getTotalTimer() + dt);
-    EnemySprite* enemy = opponent();
-    PlayerSprite* p = player();
-    const eng::Node* tableNode = table();
-    if (!enemy || !p || !tableNode) return;
+}
 
-    if (powerDownActive()) powerEffect->setPosition(enemy->getPosition());
+void GameLayer04::followActors(EnemySprite& enemy, PlayerSprite& /*player*/) {
+    if (powerDownActive()) powerEffect->setPosition(enemy.getPosition());
+}
 
-    const eng::Rect tableBox = tableNode->getBoundingBox();
-    const auto h = static_cast<double>(tableBox.size.height);
+void GameLayer04::judgeBeforeFlights(EnemySprite& enemy, PlayerSprite& p, const eng::Rect& tableBox, float dt) {
     if (!getIsGameOver()) {
-        const eng::Rect zone1 = boxOf(kTagZone1);
-        const double missLine = tableBox.getMinY() + 0.147 * h;
-        for (std::size_t i = 0; i < realBalls.size(); ++i) {
-            BallSprite* ball = realBalls.at(i);
-            if (!ball->isVisible()) continue;
-            if (lost) break;
-            const eng::Rect box = ball->getBoundingBox();
-            if (static_cast<double>(box.getMaxY()) < missLine) {
-                miss(ball, p, enemy);
-                break;
-            }
-            const eng::Rect playerBox = p->getBoundingBox();
-            if (!returned && !getIsGameOver() && playerBox.intersectsRect(box) && box.getMaxY() <= zone1.getMaxY() &&
-                playerBox.getMinX() <= ball->getPositionX() && ball->getPositionX() <= playerBox.getMaxX()) {
-                returnBall(ball, p, enemy);
-                break;
-            }
-            if (ball->getIsHit() && !getIsGameOver() && box.getMinY() >= tableBox.getMaxY() && !enemy->getIsHitting()) {
-                enemy->setCurrentBallIndex(static_cast<int>(i));
-                hitPoint = ball->getPosition();
-                enemy->hit(true);
-            }
-        }
+        rally.judgeReach(enemy, p, tableBox, returned, *this);
     } else if (fadeVolume >= 0.f) {
         fadeVolume -= dt;
         SoundManager::getInstance()->setBackgroundMusicVolume(fadeVolume);
     }
-
-    const eng::Vec2 enemyAt = enemy->getPosition();
-    const float outY = VisibleRect::bottom().y + GameViewHelper::getAdHeight();
-    for (BallSprite* fake : fakeBalls)
-        if (fake->getPosition() != enemyAt && fake->getBoundingBox().getMaxY() < outY) fake->reset();
-
-    if (eng::Node* shadow = getChildByTag(kTagPlayerShadow)) shadow->setPositionX(p->getPositionX());
-
-    if (enemyWalk && !getIsGameOver()) stepWalk(enemy, dt);
-
-    const auto shadowLine = static_cast<float>(tableBox.getMinY() + 0.1827 * h);
-    const float farY = tableBox.getMaxY() - tableBox.size.height * 330.f / 960.f;
-    const float nearY = tableBox.getMinY() + tableBox.size.height * 303.f / 960.f;
-    for (BallSprite* ball : realBalls) {
-        if (ball->getPosition() == enemy->getPosition()) continue;
-        if (eng::Sprite* shadow = ball->getShadow()) {
-            shadow->setVisible(ball->isVisible());
-            const float y = shadow->getBoundingBox().getMinY() > shadowLine ? 20.f : 60.f;
-            shadow->setPosition({ball->getPositionX(), ball->getPositionY() - y});
-        }
-        ball->update(farY, nearY);
-    }
 }
+
+void GameLayer04::update(float dt) { rally.step(dt, *this); }
 
 // --- touch control -----------------------------------------------------------------------
 
@@ -788,28 +613,18 @@ void GameLayer04::touchBegan(const eng::Vec2& point) {
 }
 
 void GameLayer04::touchMoved(const eng::Vec2& point) {
-    if (getIsGameOver() || lost || !started || !touching) return;
+    if (getIsGameOver() || rally.missed || !started || !touching) return;
     PlayerSprite* p = player();
     if (!p) return;
     if (p->getCurrentDirection() == 0) p->moveLeft();
-    const float dx = point.x - lastTouch.x;
-    const eng::Rect box = p->getBoundingBox();
-    const float half = box.size.width / 2.f - box.size.height * 0.1875f;
-    const float x = p->getPositionX() + dx;
-    const float right = VisibleRect::right().x;
-    if (x + half > right)
-        p->setPositionX(right - half);
-    else if (x - half < 0.f)
-        p->setPositionX(half);
-    else
-        p->setPositionX(x);
+    StoryRally::dragPlayer(*p, point.x - lastTouch.x);
     if (powerEffect) powerEffect->setPosition(p->getPosition());
     lastTouch = point;
 }
 
 void GameLayer04::touchEnded(const eng::Vec2& /*point*/) {
     touching = false;
-    if (getIsGameOver() || lost || !started) return;
+    if (getIsGameOver() || rally.missed || !started) return;
     if (PlayerSprite* p = player(); p && p->getCurrentDirection() != 4) p->stay();
 }
 
