@@ -4,9 +4,9 @@
 #include <cstdio>
 #include <utility>
 
-#include "Match/BallPools.h"
 #include "Input/InputLayer.h"
 #include "Match/GameScene.h"
+#include "Match/Story/StoryRally.h"
 #include "Sprites/AuraSprite.h"
 #include "Sprites/BackgroundSprite.h"
 #include "Sprites/EnemySprite.h"
@@ -32,17 +32,20 @@ namespace {
 
 constexpr eng::Color3B kCueColour{175, 0, 0};
 
-// x of the table's middle, moved by `side` x 0.22 of its width.
-float tableSide(const eng::Rect& table, double side) {
-    return static_cast<float>(table.getMidX() + side * 0.22 * table.size.width);
-}
-
 }  // namespace
 
 DragStage readDragStage(int stageNumber) {
     char file[32];
     std::snprintf(file, sizeof file, "stage_%d.plist", stageNumber);
     return readStageFile(file, "GameLayer01");
+}
+
+const StoryRally::Layout& GameLayer01::rallyLayout() {
+    static const StoryRally::Layout layout{"GameLayer01", kTagBackground, kTagOpponent, kTagTable, kTagZone1,
+                                           kTagZone2, kTagZone3, kZShadow, kTagAura, kZBall, kTagLine,
+                                           kTagPlayerShadow, kTagPlayer, kTagPlayerMarker, false, false, true, 0.15,
+                                           0.1825};
+    return layout;
 }
 
 GameLayer01* GameLayer01::create() {
@@ -58,8 +61,8 @@ bool GameLayer01::init() {
 }
 
 GameLayer01::~GameLayer01() {
-    realBalls.clear();
-    fakeBalls.clear();
+    rally.realBalls.clear();
+    rally.fakeBalls.clear();
     std::vector<std::string> sheets = {"main_cut_in", "main_cut_in_2", "main_back",   "main_back_2", "main_back_3",
                                        "main_back_4", "main_back_5",   "main_enemy"};
     for (int n = 2; n <= 12; ++n) sheets.push_back("main_enemy_" + std::to_string(n));
@@ -91,13 +94,11 @@ void GameLayer01::initObjects() {
         eng::log("GameLayer01: stage %d out of range, playing stage 1", stageNumber);
         stageNumber = 1;
     }
-    enemyWalk = false;
     touchTaken = false;
     serveReported = false;
     setIsGameOver(false);
     tintArmed = false;
     swingUsed = false;
-    auraFollower = nullptr;
 
     stage = readDragStage(stageNumber);
     if (GameScene* scene = getGameScene()) {
@@ -105,102 +106,19 @@ void GameLayer01::initObjects() {
         scene->setEnemyHpBase(static_cast<int>(stage.enemyHp));
     }
     initBackground(stageGroup(stageNumber));
-    ballMissed = false;
 }
 
 void GameLayer01::initBackground(int group) {
-    const eng::Vec2 centre = VisibleRect::center();
-    if (BackgroundSprite* background = BackgroundSprite::create(group)) {
-        const float width = background->getBoundingBox().size.width;
-        if (width > 0.f) background->setScale(VisibleRect::right().x / width);
-        background->setPosition(centre);
-        addChild(background, kTagBackground, kTagBackground);
-    }
-    auto addSprite = [this](const char* frame, int tag) -> eng::Sprite* {
-        eng::Sprite* sprite = eng::Sprite::createWithSpriteFrameName(frame);
-        if (!sprite) {
-            eng::log("GameLayer01: no frame \"%s\" for child %d", frame, tag);
-            return nullptr;
-        }
-        addChild(sprite, tag, tag);
-        return sprite;
-    };
-    if (eng::Sprite* line = addSprite("main_table_line.png", kTagLine)) {
-        line->setOpacity(0);
-        line->setPosition(centre);
-    }
-    eng::Sprite* table = addSprite("main_table.png", kTagTable);
-    if (table) table->setPosition({centre.x, centre.y - GameViewHelper::getAdHeight() / 2.f + 20.f});
-    const eng::Rect tableBox = table ? table->getBoundingBox() : eng::Rect(centre, eng::Size());
-
-    eng::Vec2 zoneAt{centre.x, tableBox.getMinY()};
-    const char* zoneFrames[] = {"main_table_target_1.png", "main_table_target_2.png", "main_table_target_3.png"};
-    for (int i = 0; i < 3; ++i) {
-        eng::Sprite* zone = addSprite(zoneFrames[i], kTagZone1 + i);
-        if (!zone) continue;
-        if (i < 2) zone->setVisible(false);
-        zone->setScaleY(0.7f);
-        if (i == 0)
-            zoneAt.y = static_cast<float>(tableBox.getMinY() + 0.1973 * tableBox.size.height +
-                                          zone->getBoundingBox().size.height / 2.0);
-        zone->setPosition(zoneAt);
-        zone->setOpacity(0);
-    }
-    const float landingY = boxOf(kTagZone1).getMidY();
-
-    eng::Vec2 playerAt{centre.x, tableBox.getMinY() + tableBox.size.height * 303.f / 960.f};
-    if (PlayerSprite* player = PlayerSprite::create()) {
-        player->setScale(0.5f);
-        playerAt.y = static_cast<float>(tableBox.getMinY() + tableBox.size.height * 303.0 / 960.0 -
-                                        player->getBoundingBox().size.height * 0.15);
-        player->setPosition(playerAt);
-        addChild(player, kTagPlayer, kTagPlayer);
-        if (eng::Sprite* marker = addSprite("main_select_stage_normal.png", kTagPlayerMarker)) {
-            marker->setPosition(playerAt);
-            marker->setVisible(false);
-        }
-        if (eng::Sprite* shadow = addSprite("main_player_shadow.png", kTagPlayerShadow)) {
-            shadow->setScale(0.5f);
-            const eng::Rect box = player->getBoundingBox();
-            shadow->setPosition({box.getMidX(), box.getMinY()});
-        }
-    } else {
-        eng::log("GameLayer01: no player");
-    }
-
-    eng::Vec2 opponentAt{centre.x, tableBox.getMaxY()};
-    if (EnemySprite* enemy = EnemySprite::create(group, stageInGroup(stageNumber))) {
-        enemy->setDelegate(this);
-        enemy->setScale(0.5f);
-        opponentAt.y += enemy->getBoundingBox().size.height / 6.f;
-        enemy->setPosition(opponentAt);
-        addChild(enemy, kTagOpponent, kTagOpponent);
-    } else {
-        eng::log("GameLayer01: no opponent for group %d", group);
-    }
-
-    makeBallPools(this, this, "GameLayer01",
-                  {opponentAt, landingY, playerAt, kRealBallCount, kFakeBallCount, kZBall, kZShadow}, realBalls,
-                  fakeBalls);
-    if (!realBalls.empty()) savedBallColor = realBalls.at(0)->getColor();
+    rally.build(this, this, this, stageNumber, group);
+    if (!rally.realBalls.empty()) savedBallColor = rally.realBalls.at(0)->getColor();
 }
 
-EnemySprite* GameLayer01::opponent() const { return getChildByTag<EnemySprite*>(kTagOpponent); }
-PlayerSprite* GameLayer01::player() const { return getChildByTag<PlayerSprite*>(kTagPlayer); }
-eng::Node* GameLayer01::table() const { return getChildByTag(kTagTable); }
-
-eng::Rect GameLayer01::boxOf(int tag) const {
-    const eng::Node* node = getChildByTag(tag);
-    return node ? node->getBoundingBox() : eng::Rect();
-}
-
-BallSprite* GameLayer01::realBall(int index) const {
-    if (index < 0 || static_cast<std::size_t>(index) >= realBalls.size()) {
-        eng::log("GameLayer01: no real ball %d", index);
-        return nullptr;
-    }
-    return realBalls.at(static_cast<std::size_t>(index));
-}
+EnemySprite* GameLayer01::opponent() const { return rally.opponent(); }
+PlayerSprite* GameLayer01::player() const { return rally.player(); }
+eng::Node* GameLayer01::table() const { return rally.table(); }
+eng::Rect GameLayer01::boxOf(int tag) const { return rally.boxOf(tag); }
+BallSprite* GameLayer01::realBall(int index) const { return rally.realBall(index); }
+eng::Node* GameLayer01::getAuraFollower() const { return rally.aura; }
 
 InputLayer* GameLayer01::getInputLayer() const { return getChildByTag<InputLayer*>(kTagInputLayer); }
 
@@ -209,37 +127,17 @@ GameScene* GameLayer01::getGameScene() const { return dynamic_cast<GameScene*>(g
 // --- serve and shots ---------------------------------------------------------------------
 
 void GameLayer01::gameStart() {
-    if (const eng::Node* tableNode = table(); tableNode && opponent()) {
-        for (BallSprite* ball : realBalls) {
-            if (ball->isVisible() || ball->getIsFlying() || ball->getIsHit()) continue;
-            const eng::Rect box = tableNode->getBoundingBox();
-            ball->setPosition({box.getMidX(), box.getMaxY()});
-            ball->runAction(eng::Sequence::create(eng::DelayTime::create(1.f),
-                                                  eng::CallFunc::create([ball] { ball->serve(); })));
-            break;
-        }
-    }
+    rally.serveFirstIdleBall(1.f, {}, true);
     scheduleUpdate();
 }
 
 void GameLayer01::ballAfterServe(int ballId) {
-    EnemySprite* enemy = opponent();
-    if (!enemy) return;
-    if (const BallSprite* current = realBall(enemy->getCurrentBallIndex())) hitPoint = current->getPosition();
-    enemy->setCurrentBallIndex(ballId);
-    enemy->serve();
-    serveReported = true;
+    if (rally.takeServe(ballId)) serveReported = true;
 }
 
 void GameLayer01::enemyAfterHit() {
     if (getIsGameOver()) return;
-    runAction(eng::Sequence::create(eng::DelayTime::create(0.4f), eng::CallFunc::create([this] {
-                                        if (const EnemySprite* enemy = opponent()) {
-                                            enemyWalkTarget = {VisibleRect::center().x, enemy->getPositionY()};
-                                            enemyWalkStart = enemy->getPosition();
-                                            enemyWalk = true;
-                                        }
-                                    })));
+    rally.walkBackLater();
     EnemySprite* enemy = opponent();
     if (!enemy) return;
 
@@ -253,19 +151,9 @@ void GameLayer01::enemyAfterHit() {
     BallSprite* ball = realBall(enemy->getCurrentBallIndex());
     if (!ball) return;
 
-    ball->setIsInFakeMode(enemy->getIsInFakeMode());
-    ball->setSpeedFactor(shotSpeed);
-    if (enemy->getIsInDemonMode())
-        ball->demon();
-    else
-        ball->normal();
-    ball->setVisible(true);
-    ball->setIsHit(false);
-    ball->setCurrentPositionIndex(enemy->getCurrentBallPosition());
-    ball->setPosition(hitPoint);
+    rally.prepareShot(*ball, enemy->getIsInFakeMode(), shotSpeed, enemy->getIsInDemonMode(), rally.hitPoint);
     launchShot(enemy, ball, flyTypeForName(stage.moves[at]));
-    enemy->setIsFast(ball->getIsFast());
-    enemy->setCurrentBallPosition(ball->getCurrentPositionIndex());
+    rally.afterShot(*ball);
     eng::log("Ball %d fly", enemy->getCurrentBallIndex());
 }
 
@@ -279,14 +167,17 @@ void GameLayer01::launchShot(EnemySprite* enemy, BallSprite* ball, int flyType) 
         case FlyTypeZigZag: freshLanding(); ball->flyZigZag(); break;
         case FlyTypePause: freshLanding(); ball->flyPause(playerAt); break;
         case FlyTypeNumber7: freshLanding(); ball->flyNumber7(enemyAt); break;
-        case FlyTypeSeperate: freshLanding(); ball->flySeperate(fakeBalls, (eng::sys::lrand48() & 1) == 0 ? 2 : 3, hitPoint); break;
+        case FlyTypeSeperate:
+            freshLanding();
+            ball->flySeperate(rally.fakeBalls, (eng::sys::lrand48() & 1) == 0 ? 2 : 3, rally.hitPoint);
+            break;
         case FlyTypeCurve: freshLanding(); ball->flyCurve(); break;
         case FlyTypeSlider: freshLanding(); ball->flySlider(); break;
         case FlyTypeSpin: freshLanding(); ball->flySpin(); break;
         case FlyTypeN: freshLanding(); ball->flyN(enemyAt); break;
         case FlyTypeZoomIn: ball->flyZoomIn(); break;
         case FlyTypeSpiral: ball->flySpiral(); break;
-        case FlyTypePauseSeperate: ball->flyPauseSeperate(fakeBalls, 2); break;
+        case FlyTypePauseSeperate: ball->flyPauseSeperate(rally.fakeBalls, 2); break;
         case FlyTypeBackSpin: ball->flyBackSpin(); break;
         case FlyTypeHalfSpiral: ball->flyHalfSpiral(); break;
         default: freshLanding(); ball->fly(); break;
@@ -326,12 +217,12 @@ void GameLayer01::touchEnded(const eng::Vec2& /*point*/) {
     PlayerSprite* p = player();
     if (!p) return;
     const eng::Rect zone1 = boxOf(kTagZone1);
-    for (BallSprite* ball : realBalls) {
+    for (BallSprite* ball : rally.realBalls) {
         if (!ball->isVisible()) continue;
         // A cue still fading in would turn the ball red again after the colour is put back.
         ball->stopActionByTag(kTintActionTag);
         ball->setColor(savedBallColor);
-        if (ballMissed) return;
+        if (rally.missed) return;
         const eng::Rect box = ball->getBoundingBox();
         if (!(p->getBoundingBox().intersectsRect(box) && box.getMaxY() < zone1.getMaxY())) {
             p->hit(false);
@@ -363,25 +254,16 @@ void GameLayer01::judge(BallSprite* ball, PlayerSprite* p) {
     eng::log("Player hit ball %d", p->getCurrentBallIndex());
     ++moveIndex;
     p->hit(at.x < p->getPositionX());
-    ball->stopAllActions();
-    ball->setIsStop(true);
-    ball->setIsHit(true);
+    StoryRally::holdForReturn(*ball);
 
-    EnemySprite* enemy = opponent();
-    if (!enemy) return;
+    if (!opponent()) return;
     // Without a scene no damage is dealt, so the rally goes on.
     if (!scene || scene->getEnemyHp() > 0) {
         swingUsed = true;
-        const eng::Rect tableBox = boxOf(kTagTable);
-        const float x = RandomHelper::getRandomFloat(tableSide(tableBox, -1.0), tableSide(tableBox, 1.0));
-        const eng::Vec2 target{x, enemy->getBoundingBox().getMidY()};
-        ball->flyBack(target, false);
-        enemyWalkTarget = target;
-        enemyWalkStart = enemy->getPosition();
-        enemyWalk = true;
+        rally.returnToOpponent(*ball);
         return;
     }
-    finalBlow(ball, p, enemy);
+    finalBlow(*ball);
 }
 
 eng::Sprite* GameLayer01::showBanner(const char* frame) {
@@ -395,37 +277,9 @@ eng::Sprite* GameLayer01::showBanner(const char* frame) {
     return banner;
 }
 
-void GameLayer01::finalBlow(BallSprite* ball, PlayerSprite* p, EnemySprite* enemy) {
-    eng::Node* background = getChildByTag(kTagBackground);
-    enemy->pause();
-    if (background) background->pause();
-    for (BallSprite* fake : fakeBalls) fake->pause();
-    p->animationLastHit();
+void GameLayer01::finalBlow(BallSprite& ball) {
     setIsGameOver(true);
-    if (GameScene* scene = getGameScene()) scene->setMatchDecided();
-
-    const eng::Rect tableBox = boxOf(kTagTable);
-    const eng::Vec2 smashTarget{tableSide(tableBox, p->getPositionX() > VisibleRect::center().x ? -1.0 : 1.0),
-                                enemy->getPositionY()};
-    AuraSprite* aura = AuraSprite::create();
-    if (aura) {
-        aura->setPosition(ball->getPosition());
-        aura->setOpacity(0);
-        addChild(aura, kTagAura, kTagAura);
-        aura->runAction(eng::Sequence::create(eng::DelayTime::create(1.6f), eng::FadeOut::create(0.1f)));
-    } else {
-        eng::log("GameLayer01: no aura for the final blow");
-    }
-    runAction(eng::Sequence::create(eng::DelayTime::create(1.35f), eng::CallFunc::create([this, aura, ball, smashTarget] {
-                                        if (aura) {
-                                            auraFollower = aura;
-                                            aura->runAction(eng::FadeIn::create(0.05f));
-                                        }
-                                        ball->flyBack(smashTarget, true);
-                                        if (eng::Node* bg = getChildByTag(kTagBackground)) bg->resume();
-                                        for (BallSprite* fake : fakeBalls) fake->resume();
-                                    })));
-    p->setIsHitting(false);
+    rally.beginFinalBlow(ball);
     runAction(eng::Sequence::create(eng::DelayTime::create(2.f),
                                     eng::CallFunc::create([this] { showBanner("ending_logo_win.png"); })));
     runAction(eng::Sequence::create(eng::DelayTime::create(1.5f), eng::CallFunc::create([this] {
@@ -434,72 +288,32 @@ void GameLayer01::finalBlow(BallSprite* ball, PlayerSprite* p, EnemySprite* enem
                                     eng::DelayTime::create(2.f), eng::CallFunc::create([this] { gameEnd(); })));
 }
 
-void GameLayer01::miss(BallSprite* ball, PlayerSprite* p, EnemySprite* enemy) {
-    p->lose();
-    enemy->win();
-    ballMissed = true;
+// A ball got past: the match is lost, though not over for the swing until it ends 2 s later.
+void GameLayer01::miss(BallSprite& ball) {
+    if (PlayerSprite* p = player()) p->lose();
+    if (EnemySprite* e = opponent()) e->win();
+    rally.missed = true;
     showBanner("ending_logo_lose.png");
-    if (GameScene* scene = getGameScene()) scene->setMatchDecided();
-    runAction(eng::Sequence::create(eng::DelayTime::create(2.f), eng::CallFunc::create([this, ball] {
-                                        ball->reset();
-                                        gameEnd();
-                                    })));
+    rally.decideMatch();
+    rally.resetLater(2.f, &ball, [this] { gameEnd(); });
 }
 
 void GameLayer01::gameEnd() {
     unscheduleUpdate();
-    for (eng::Node* actor : {static_cast<eng::Node*>(player()), static_cast<eng::Node*>(opponent())}) {
-        if (!actor) continue;
-        actor->stopAllActions();
-        actor->unscheduleAllCallbacks();
-    }
+    rally.freezeActors();
     if (GameScene* scene = getGameScene()) scene->gameEnd(false);
 }
 
-// --- per-frame loop ------------------------------------------------------------------------
+// --- per-frame step -------------------------------------------------------------------------
 
-void GameLayer01::stepWalk(EnemySprite* enemy, float dt) {
-    const bool right = enemyWalkTarget.x > enemyWalkStart.x;
-    enemy->move();
-    enemy->setPositionX(enemy->getPositionX() + (right ? kWalkSpeed : -kWalkSpeed) * dt);
-    const float x = enemy->getPositionX();
-    if (right ? x > enemyWalkTarget.x : x < enemyWalkTarget.x) {
-        enemy->normal();
-        enemyWalk = false;
-    }
-}
+void GameLayer01::beforeStep(float dt) { holdTimer += dt; }
 
-void GameLayer01::turnAuraFollower(const BallSprite* ball) {
-    const eng::Vec2 ballAt = ball->getPosition();
-    const eng::Vec2 at = auraFollower->getPosition();
-    if (at != ballAt) {
-        const double dy = at.y - ballAt.y;
-        const double dx = at.x - ballAt.x;
-        // On a level or upright path the angle is undefined: the follower keeps its heading.
-        if (dx != 0.0 && dy != 0.0) {
-            const double f = std::atan(dy / dx) * 180.0 * 7.0 / 22.0;
-            double r = 0.0;
-            if (dy > 0.0)
-                r = dx < 0.0 ? -90.0 - f : 90.0 - f;
-            else
-                r = dx < 0.0 ? 270.0 - f : 90.0 - f;
-            auraFollower->setRotation(static_cast<float>(r + 180.0));
-        }
-    }
-    auraFollower->setPosition(ballAt);
-}
-
-void GameLayer01::update(float dt) {
-    holdTimer += dt;
-    EnemySprite* enemy = opponent();
-    PlayerSprite* p = player();
-    const eng::Node* tableNode = table();
-    if (!enemy || !p || !tableNode) return;
-
-    if (eng::Node* marker = getChildByTag(kTagPlayerMarker)) marker->setPosition(p->getPosition());
-
+// The marker follows the player; the first ball down to zone 1 takes the swing cue (red), and one
+// below the zone gets its colour back.
+void GameLayer01::followActors(EnemySprite& /*enemy*/, PlayerSprite& p) {
+    if (eng::Node* marker = getChildByTag(kTagPlayerMarker)) marker->setPosition(p.getPosition());
     const eng::Rect zone1 = boxOf(kTagZone1);
-    for (BallSprite* ball : realBalls) {
+    for (BallSprite* ball : rally.realBalls) {
         if (!ball->isVisible()) continue;
         const eng::Rect box = ball->getBoundingBox();
         if (box.getMinY() <= zone1.getMaxY() && tintArmed) {
@@ -512,46 +326,21 @@ void GameLayer01::update(float dt) {
             ball->setColor(savedBallColor);
         }
     }
-
-    const eng::Vec2 enemyAt = enemy->getPosition();
-    const float outY = VisibleRect::bottom().y + GameViewHelper::getAdHeight();
-    for (BallSprite* fake : fakeBalls)
-        if (fake->getPosition() != enemyAt && fake->getBoundingBox().getMaxY() < outY) fake->reset();
-
-    if (eng::Node* shadow = getChildByTag(kTagPlayerShadow)) shadow->setPositionX(p->getPositionX());
-
-    if (enemyWalk && !getIsGameOver()) stepWalk(enemy, dt);
-
-    const eng::Rect tableBox = tableNode->getBoundingBox();
-    const auto h = static_cast<double>(tableBox.size.height);
-    const auto shadowLine = static_cast<float>(tableBox.getMinY() + 0.1827 * h);
-    const auto missLine = static_cast<float>(tableBox.getMinY() + 0.1825 * h);
-    const float farY = tableBox.getMaxY() - tableBox.size.height * 330.f / 960.f;
-    const float nearY = tableBox.getMinY() + tableBox.size.height * 303.f / 960.f;
-    for (std::size_t k = 0; k < realBalls.size(); ++k) {
-        BallSprite* ball = realBalls.at(k);
-        if (ball->getPosition() == enemy->getPosition()) continue;
-        if (eng::Sprite* shadow = ball->getShadow()) {
-            shadow->setVisible(ball->isVisible());
-            const float y = shadow->getBoundingBox().getMinY() > shadowLine ? 20.f : 60.f;
-            shadow->setPosition({ball->getPositionX(), ball->getPositionY() - y});
-        }
-        ball->update(farY, nearY);
-        if (!ball->isVisible()) continue;
-        if (ballMissed) return;
-        if (auraFollower) turnAuraFollower(ball);
-        const eng::Rect box = ball->getBoundingBox();
-        if (box.getMaxY() < missLine) {
-            miss(ball, p, enemy);
-            return;
-        }
-        if (ball->getIsHit() && !getIsGameOver() && box.getMinY() >= tableBox.getMaxY() && !enemy->getIsHitting()) {
-            enemy->setCurrentBallIndex(static_cast<int>(k));
-            hitPoint = ball->getPosition();
-            enemy->hit(true);
-        }
-    }
 }
+
+bool GameLayer01::judgeInFlight(BallSprite& ball, int index, EnemySprite& enemy, PlayerSprite& /*player*/,
+                                const eng::Rect& tableBox) {
+    if (rally.missed) return true;
+    rally.followWithAura(ball);
+    if (ball.getBoundingBox().getMaxY() < rally.missLineY(tableBox)) {
+        miss(ball);
+        return true;
+    }
+    if (!getIsGameOver()) rally.strikeIfBack(ball, index, enemy, tableBox);
+    return false;
+}
+
+void GameLayer01::update(float dt) { rally.step(dt, *this); }
 
 // --- debug helpers -------------------------------------------------------------------------
 

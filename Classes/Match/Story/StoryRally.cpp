@@ -432,7 +432,8 @@ void StoryRally::step(float dt, Rules& rules) {
     }
 
     const bool inFlight = rules.judgesInFlight();
-    const eng::Vec2 skipAt = inFlight ? opponentAt : enemy->getPosition();
+    // A ball the opponent holds is neither shadowed nor judged.
+    const eng::Vec2 skipAt = enemy->getPosition();
     const auto shadowLine =
         static_cast<float>(tableBox.getMinY() + kShadowLine * static_cast<double>(tableBox.size.height));
     const float farY = tableBox.getMaxY() - tableBox.size.height * 330.f / 960.f;

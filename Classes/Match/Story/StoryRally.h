@@ -73,9 +73,8 @@ public:
                                         const eng::Rect& /*table*/, float /*dt*/) {}
         // While the match runs: the player's own walk, `step` points this frame.
         virtual void walkPlayer(PlayerSprite& /*player*/, float /*step*/) {}
-        // A layer that judges the balls in flight (after they moved, from where the opponent stood
-        // before it walked) answers true here and judges each shown ball in judgeInFlight; true
-        // from there ends the frame.
+        // A layer that judges the balls in flight (after they moved) answers true here and judges
+        // each shown ball in judgeInFlight; true from there ends the frame.
         [[nodiscard]] virtual bool judgesInFlight() const { return false; }
         virtual bool judgeInFlight(BallSprite& /*ball*/, int /*index*/, EnemySprite& /*opponent*/,
                                    PlayerSprite& /*player*/, const eng::Rect& /*table*/) {
