@@ -5,10 +5,10 @@
 #include <cstdio>
 #include <utility>
 
-#include "Match/BallPools.h"
 #include "Match/StageFile.h"
 #include "Input/InputLayer.h"
 #include "Match/GameScene.h"
+#include "Match/Story/StoryRally.h"
 #include "Sprites/AuraSprite.h"
 #include "Sprites/BackgroundSprite.h"
 #include "Sprites/EnemySprite.h"
@@ -94,17 +94,11 @@ float TapStage::scaleAt(std::size_t index) const {
     return index < scales.size() ? scales[index] : scales.front();
 }
 
-float tapAuraRotation(const eng::Vec2& follower, const eng::Vec2& ball, float current) {
-    const float dx = follower.x - ball.x;
-    const float dy = follower.y - ball.y;
-    if (dx == 0.f || dy == 0.f) return current;
-    const float f = std::atan(dy / dx) * 180.f * 7.f / 22.f;
-    float angle = 0.f;
-    if (dy > 0.f)
-        angle = dx < 0.f ? -90.f - f : 90.f - f;
-    else
-        angle = dx < 0.f ? 270.f - f : 90.f - f;
-    return angle + 180.f;
+const StoryRally::Layout& GameLayer::rallyLayout() {
+    static const StoryRally::Layout layout{"GameLayer", kTagBackground, kTagOpponent, kTagTable, kTagZone1,
+                                           kTagZone2, kTagZone3, kZShadow, kTagAura, kZBall, kTagLine,
+                                           kTagPlayerShadow, kTagPlayer, -1, false, false, false, 0.15, 0.1825};
+    return layout;
 }
 
 GameLayer* GameLayer::create() {
@@ -120,8 +114,8 @@ bool GameLayer::init() {
 }
 
 GameLayer::~GameLayer() {
-    realBalls.clear();
-    fakeBalls.clear();
+    rally.realBalls.clear();
+    rally.fakeBalls.clear();
     auto* frames = eng::SpriteFrameCache::getInstance();
     auto* textures = eng::TextureCache::getInstance();
     std::vector<std::string> sheets = {"main_cut_in", "main_cut_in_2", "main_back",  "main_back_2",
@@ -140,13 +134,9 @@ void GameLayer::onEnter() {
 
 void GameLayer::onExit() { eng::Node::onExit(); }
 
-EnemySprite* GameLayer::opponentNode() const { return getChildByTag<EnemySprite*>(kTagOpponent); }
-PlayerSprite* GameLayer::playerNode() const { return getChildByTag<PlayerSprite*>(kTagPlayer); }
-
-BallSprite* GameLayer::realBall(int index) const {
-    if (index < 0 || static_cast<std::size_t>(index) >= realBalls.size()) return nullptr;
-    return realBalls.at(static_cast<std::size_t>(index));
-}
+EnemySprite* GameLayer::opponentNode() const { return rally.opponent(); }
+PlayerSprite* GameLayer::playerNode() const { return rally.player(); }
+eng::Node* GameLayer::getAuraFollower() const { return rally.aura; }
 
 InputLayer* GameLayer::getInputLayer() const { return getChildByTag<InputLayer*>(kTagInputLayer); }
 
@@ -156,14 +146,9 @@ void GameLayer::initObjects() {
     moveIndex = 0;
     stageNumber = PrivateUserDefault::getSelectionMode() == 5 ? PrivateUserDefault::getCurrentEndlessStage()
                                                               : PrivateUserDefault::getCurrentStage();
-    playerWalk = opponentWalk = tapUsed = playerSidestep = returnArmed = serveReported = false;
+    playerWalk = tapUsed = playerSidestep = returnArmed = serveReported = false;
     setIsGameOver(false);
     zoneScale = 1.f;
-    auraFollower = nullptr;
-    realBalls.clear();
-    fakeBalls.clear();
-    realBalls.reserve(kRealBallCount);
-    fakeBalls.reserve(kFakeBallCount);
 
     char name[32];
     std::snprintf(name, sizeof name, "stage_%d.plist", stageNumber);
@@ -173,110 +158,22 @@ void GameLayer::initObjects() {
         scene->setEnemyHpBase(static_cast<int>(stage.enemyHp));
     }
     initBackground(stageGroup(stageNumber));
-    ballMissed = false;
 }
 
-void GameLayer::initBackground(int stageGroup) {
-    const eng::Vec2 centre = VisibleRect::center();
-    if (BackgroundSprite* background = BackgroundSprite::create(stageGroup)) {
-        const float width = background->getBoundingBox().size.width;
-        if (width > 0.f) background->setScale(VisibleRect::right().x / width);
-        background->setPosition(centre);
-        addChild(background, kTagBackground, kTagBackground);
-    }
-    if (eng::Sprite* line = eng::Sprite::createWithSpriteFrameName("main_table_line.png")) {
-        line->setOpacity(0);
-        line->setPosition(centre);
-        addChild(line, kTagLine, kTagLine);
-    }
-    eng::Rect tableBox(centre, eng::Size());
-    if (eng::Sprite* table = eng::Sprite::createWithSpriteFrameName("main_table.png")) {
-        table->setPosition({centre.x, centre.y - GameViewHelper::getAdHeight() / 2.f + 20.f});
-        addChild(table, kTagTable, kTagTable);
-        tableBox = table->getBoundingBox();
-    } else {
-        eng::log("GameLayer: no table frame \"main_table.png\"");
-    }
-
-    const float zoneBottom = tableBox.getMinY() + 0.1973f * tableBox.size.height;
-    eng::Vec2 zoneAt{centre.x, zoneBottom};
-    const std::pair<int, const char*> zones[] = {{kTagZone1, "main_table_target_1.png"},
-                                                 {kTagZone2, "main_table_target_2.png"},
-                                                 {kTagZone3, "main_table_target_3.png"}};
-    for (const auto& [tag, frame] : zones) {
-        eng::Sprite* zone = eng::Sprite::createWithSpriteFrameName(frame);
-        if (!zone) continue;
-        zone->setScaleY(0.7f);
-        if (tag == kTagZone1) zoneAt.y += zone->getBoundingBox().size.height / 2.f;
-        zone->setPosition(zoneAt);
-        zone->setOpacity(0);
-        addChild(zone, tag, tag);
-    }
-
-    eng::Vec2 playerAt{centre.x, tableBox.getMinY() + tableBox.size.height * 303.f / 960.f};
-    if (PlayerSprite* player = PlayerSprite::create()) {
-        player->setScale(0.5f);
-        playerAt.y -= player->getBoundingBox().size.height * 0.15f;
-        player->setPosition(playerAt);
-        addChild(player, kTagPlayer, kTagPlayer);
-        if (eng::Sprite* shadow = eng::Sprite::createWithSpriteFrameName("main_player_shadow.png")) {
-            shadow->setScale(0.5f);
-            const eng::Rect box = player->getBoundingBox();
-            shadow->setPosition({box.getMidX(), box.getMinY()});
-            addChild(shadow, kTagPlayerShadow, kTagPlayerShadow);
-        }
-    }
-
-    const int level = stageInGroup(stageNumber);
-    eng::Vec2 opponentAt{centre.x, tableBox.getMaxY()};
-    if (EnemySprite* opponent = EnemySprite::create(stageGroup, level)) {
-        opponent->setDelegate(this);
-        opponent->setScale(0.5f);
-        opponentAt.y += opponent->getBoundingBox().size.height / 6.f;
-        opponent->setPosition(opponentAt);
-        addChild(opponent, kTagOpponent, kTagOpponent);
-    }
-
-    const eng::Node* zone1 = getChildByTag(kTagZone1);
-    const float landingY = zone1 ? zone1->getBoundingBox().getMidY() : zoneAt.y;
-    makeBallPools(this, this, "GameLayer",
-                  {opponentAt, landingY, playerAt, kRealBallCount, kFakeBallCount, kZBall, kZShadow}, realBalls,
-                  fakeBalls);
-}
+void GameLayer::initBackground(int stageGroup) { rally.build(this, this, this, stageNumber, stageGroup); }
 
 void GameLayer::gameStart() {
-    const eng::Node* table = getChildByTag(kTagTable);
-    for (BallSprite* ball : realBalls) {
-        if (ball->isVisible() || ball->getIsFlying() || ball->getIsHit()) continue;
-        if (opponentNode() && table) {
-            const eng::Rect box = table->getBoundingBox();
-            ball->setPosition({box.getMidX(), box.getMaxY()});
-            ball->runAction(eng::Sequence::create(eng::DelayTime::create(1.f),
-                                                  eng::CallFunc::create([ball] { ball->serve(); })));
-        }
-        break;
-    }
+    rally.serveFirstIdleBall(1.f, {}, true);
     scheduleUpdate();
 }
 
 void GameLayer::ballAfterServe(int ballId) {
-    EnemySprite* opponent = opponentNode();
-    if (!opponent) return;
-    if (BallSprite* ball = realBall(opponent->getCurrentBallIndex())) hitPoint = ball->getPosition();
-    opponent->setCurrentBallIndex(ballId);
-    opponent->serve();
-    serveReported = true;
+    if (rally.takeServe(ballId)) serveReported = true;
 }
 
 void GameLayer::enemyAfterHit() {
     if (isGameOver) return;
-    runAction(eng::Sequence::create(eng::DelayTime::create(0.4f), eng::CallFunc::create([this] {
-                                        const EnemySprite* opponent = opponentNode();
-                                        if (!opponent) return;
-                                        opponentWalkTarget = {VisibleRect::center().x, opponent->getPositionY()};
-                                        opponentWalkStart = opponent->getPosition();
-                                        opponentWalk = true;
-                                    })));
+    rally.walkBackLater();
     if (EnemySprite* opponent = opponentNode()) launchShot(opponent);
 }
 
@@ -287,18 +184,12 @@ void GameLayer::launchShot(EnemySprite* opponent) {
     shotSpeed = stage.speedAt(i);
 
     const int index = opponent->getCurrentBallIndex();
-    BallSprite* ball = realBall(index);
+    BallSprite* ball = rally.realBall(index);
     if (!ball) {
         eng::log("GameLayer: no ball %d to launch", index);
         return;
     }
-    ball->setIsInFakeMode(false);
-    ball->setSpeedFactor(shotSpeed);
-    ball->normal();
-    ball->setVisible(true);
-    ball->setIsHit(false);
-    ball->setCurrentPositionIndex(opponent->getCurrentBallPosition());
-    ball->setPosition(hitPoint);
+    rally.prepareShot(*ball, false, shotSpeed, false, rally.hitPoint);
     if (picksLanding(type)) ball->setCurrentPositionIndex(-1);
 
     const eng::Vec2 opponentAt = opponent->getPosition();
@@ -310,38 +201,27 @@ void GameLayer::launchShot(EnemySprite* opponent) {
         case FlyTypeZigZag: ball->flyZigZag(); break;
         case FlyTypePause: ball->flyPause(playerAt); break;
         case FlyTypeNumber7: ball->flyNumber7(opponentAt); break;
-        case FlyTypeSeperate: ball->flySeperate(fakeBalls, split, hitPoint); break;
-        case FlyTypeSeperateNormal: ball->flySeperateNormal(fakeBalls, split, hitPoint); break;
+        case FlyTypeSeperate: ball->flySeperate(rally.fakeBalls, split, rally.hitPoint); break;
+        case FlyTypeSeperateNormal: ball->flySeperateNormal(rally.fakeBalls, split, rally.hitPoint); break;
         case FlyTypeCurve: ball->flyCurve(); break;
         case FlyTypeSlider: ball->flySlider(); break;
         case FlyTypeSpin: ball->flySpin(); break;
         case FlyTypeN: ball->flyN(opponentAt); break;
         case FlyTypeZoomIn: ball->flyZoomIn(); break;
         case FlyTypeSpiral: ball->flySpiral(); break;
-        case FlyTypePauseSeperate: ball->flyPauseSeperate(fakeBalls, 2); break;
+        case FlyTypePauseSeperate: ball->flyPauseSeperate(rally.fakeBalls, 2); break;
         case FlyTypeBackSpin: ball->flyBackSpin(); break;
         case FlyTypeHalfSpiral: ball->flyHalfSpiral(); break;
         default: ball->fly(); break;
     }
-    opponent->setIsFast(ball->getIsFast());
-    opponent->setCurrentBallPosition(ball->getCurrentPositionIndex());
+    rally.afterShot(*ball);
     eng::log("Ball %d fly", index);
 }
 
 void GameLayer::gameEnd() {
     unscheduleUpdate();
-    for (int tag : {kTagPlayer, kTagOpponent}) {
-        if (eng::Node* actor = getChildByTag(tag)) {
-            actor->stopAllActions();
-            actor->unscheduleAllCallbacks();
-        }
-    }
+    rally.freezeActors();
     if (GameScene* scene = getGameScene()) scene->gameEnd(false);
-}
-
-// The match is decided: the scene must no longer offer the pause that could abandon it.
-void GameLayer::decideMatch() {
-    if (GameScene* scene = getGameScene()) scene->setMatchDecided();
 }
 
 void GameLayer::moveLineAfterFly(float duration, float startY, float endY) {
@@ -442,109 +322,61 @@ void GameLayer::ballAfterFly(const eng::Vec2& landing) {
     playerWalkStart = at;
 }
 
-bool GameLayer::walkStep(eng::Node* walker, const eng::Vec2& target, const eng::Vec2& start, float step) {
-    if (target.x > start.x) {
-        walker->setPositionX(walker->getPositionX() + step);
-        return walker->getPositionX() > target.x;
-    }
-    walker->setPositionX(walker->getPositionX() - step);
-    return walker->getPositionX() < target.x;
-}
+// --- per-frame step -------------------------------------------------------------------------
 
-void GameLayer::update(float dt) {
-    EnemySprite* opponent = opponentNode();
-    PlayerSprite* player = playerNode();
-    const eng::Node* table = getChildByTag(kTagTable);
-    if (!opponent || !player || !table) return;
-
-    const eng::Vec2 opponentAt = opponent->getPosition();
-    const float outY = VisibleRect::bottom().y + GameViewHelper::getAdHeight();
-    for (BallSprite* fake : fakeBalls)
-        if (fake->getPosition() != opponentAt && fake->getBoundingBox().getMaxY() < outY) fake->reset();
-
-    const eng::Rect tableBox = table->getBoundingBox();
-    if (returnArmed) {
-        const float reach = player->getBoundingBox().getMidY();
-        for (BallSprite* ball : realBalls) {
-            if (!ball->isVisible()) continue;
-            if (ballMissed) break;
-            if (ball->getPositionY() < reach + ball->getBoundingBox().size.height) {
-                returnBall(ball, opponent, player, tableBox);
-                break;
-            }
-        }
-    }
-
-    if (eng::Node* shadow = getChildByTag(kTagPlayerShadow)) shadow->setPositionX(player->getPositionX());
-
-    if (!isGameOver) {
-        const float step = 200.f * dt;
-        auto walkPlayer = [&](bool& flag) {
-            if (!flag) return;
-            if (playerWalkTarget.x > playerWalkStart.x)
-                player->moveRight();
-            else
-                player->moveLeft();
-            if (walkStep(player, playerWalkTarget, playerWalkStart, step)) {
-                player->normal();
-                flag = false;
-            }
-        };
-        walkPlayer(playerWalk);
-        walkPlayer(playerSidestep);
-        if (opponentWalk) {
-            opponent->move();
-            if (walkStep(opponent, opponentWalkTarget, opponentWalkStart, step)) {
-                opponent->normal();
-                opponentWalk = false;
-            }
-        }
-    }
-
-    const float far = tableBox.getMaxY() - tableBox.size.height * 330.f / 960.f;
-    const float near = tableBox.getMinY() + tableBox.size.height * 303.f / 960.f;
-    const float missY = tableBox.getMinY() + 0.1825f * tableBox.size.height;
-    for (std::size_t j = 0; j < realBalls.size(); ++j) {
-        BallSprite* ball = realBalls.at(j);
-        const eng::Vec2 at = ball->getPosition();
-        if (at == opponentAt) continue;
-        if (eng::Sprite* shadow = ball->getShadow()) {
-            shadow->setVisible(ball->isVisible());
-            const bool high = shadow->getBoundingBox().getMinY() > tableBox.getMinY() + 0.1827f * tableBox.size.height;
-            shadow->setPosition({at.x, at.y - (high ? 20.f : 60.f)});
-        }
-        ball->update(far, near);
+// An armed ball is returned once it is down at the player.
+void GameLayer::judgeBeforeFlights(EnemySprite& /*opponent*/, PlayerSprite& player, const eng::Rect& /*table*/,
+                                   float /*dt*/) {
+    if (!returnArmed) return;
+    const float reach = player.getBoundingBox().getMidY();
+    for (BallSprite* ball : rally.realBalls) {
         if (!ball->isVisible()) continue;
-        if (ballMissed) return;
-        if (auraFollower) {
-            if (auraFollower->getPosition() != at)
-                auraFollower->setRotation(tapAuraRotation(auraFollower->getPosition(), at, auraFollower->getRotation()));
-            auraFollower->setPosition(at);
-        }
-        const eng::Rect box = ball->getBoundingBox();
-        if (box.getMaxY() < missY) {
-            missBall(ball, opponent, player);
-            return;
-        }
-        if (ball->getIsHit() && !isGameOver && box.getMinY() >= tableBox.getMaxY() && !opponent->getIsHitting()) {
-            opponent->setCurrentBallIndex(static_cast<int>(j));
-            hitPoint = at;
-            opponent->hit(true);
+        if (rally.missed) break;
+        if (ball->getPositionY() < reach + ball->getBoundingBox().size.height) {
+            returnBall(*ball);
+            break;
         }
     }
 }
 
-void GameLayer::returnBall(BallSprite* ball, EnemySprite* opponent, PlayerSprite* player, const eng::Rect& table) {
+void GameLayer::walkPlayer(PlayerSprite& player, float step) {
+    for (bool* flag : {&playerWalk, &playerSidestep}) {
+        if (!*flag) continue;
+        if (playerWalkTarget.x > playerWalkStart.x)
+            player.moveRight();
+        else
+            player.moveLeft();
+        if (StoryRally::stepTowards(player, playerWalkTarget, playerWalkStart, step)) {
+            player.normal();
+            *flag = false;
+        }
+    }
+}
+
+bool GameLayer::judgeInFlight(BallSprite& ball, int index, EnemySprite& opponent, PlayerSprite& /*player*/,
+                              const eng::Rect& tableBox) {
+    if (rally.missed) return true;
+    rally.followWithAura(ball);
+    if (ball.getBoundingBox().getMaxY() < rally.missLineY(tableBox)) {
+        missBall(ball);
+        return true;
+    }
+    if (!isGameOver) rally.strikeIfBack(ball, index, opponent, tableBox);
+    return false;
+}
+
+void GameLayer::update(float dt) { rally.step(dt, *this); }
+
+void GameLayer::returnBall(BallSprite& ball) {
+    PlayerSprite* player = playerNode();
     returnArmed = false;
     eng::log("Player hit ball %d", player->getCurrentBallIndex());
     ++moveIndex;
-    ball->stopAllActions();
-    ball->setIsStop(true);
-    ball->setIsHit(true);
+    StoryRally::holdForReturn(ball);
     const GameScene* scene = getGameScene();
     // Without a scene nothing keeps hit points, so the rally simply goes on.
     if (scene && scene->getEnemyHp() <= 0) {
-        finalBlow(ball, opponent, player, table);
+        finalBlow(ball);
         return;
     }
     if (isGameOver) return;
@@ -552,66 +384,33 @@ void GameLayer::returnBall(BallSprite* ball, EnemySprite* opponent, PlayerSprite
                                         if (const PlayerSprite* p = playerNode())
                                             ballAfterFly({VisibleRect::center().x, p->getPositionY()});
                                     })));
-    player->hit(ball->getPositionX() < player->getPositionX());
-    const float x = RandomHelper::getRandomFloat(table.getMidX() - 0.22f * table.size.width,
-                                                 table.getMidX() + 0.22f * table.size.width);
-    const eng::Vec2 target{x, opponent->getBoundingBox().getMidY()};
-    ball->flyBack(target, false);
-    opponentWalkTarget = target;
-    opponentWalkStart = opponent->getPosition();
-    opponentWalk = true;
+    player->hit(ball.getPositionX() < player->getPositionX());
+    rally.returnToOpponent(ball);
 }
 
-void GameLayer::finalBlow(BallSprite* ball, EnemySprite* opponent, PlayerSprite* player, const eng::Rect& table) {
-    opponent->pause();
-    if (eng::Node* background = getChildByTag(kTagBackground)) background->pause();
-    for (BallSprite* fake : fakeBalls) fake->pause();
-    player->animationLastHit();
+void GameLayer::finalBlow(BallSprite& ball) {
     isGameOver = true;
-    decideMatch();
-    const float side = player->getPositionX() > VisibleRect::center().x ? -0.22f : 0.22f;
-    const eng::Vec2 smashAt{table.getMidX() + side * table.size.width, opponent->getPositionY()};
-    if (AuraSprite* aura = AuraSprite::create()) {
-        aura->setPosition(ball->getPosition());
-        aura->setOpacity(0);
-        addChild(aura, kTagAura, kTagAura);
-        aura->runAction(eng::Sequence::create(eng::DelayTime::create(1.6f), eng::FadeOut::create(0.1f)));
-    }
-    player->setIsHitting(false);
-
-    runAction(eng::Sequence::create(
-        eng::DelayTime::create(1.35f), eng::CallFunc::create([this, ball, smashAt] {
-            if (eng::Node* aura = getChildByTag(kTagAura)) {
-                auraFollower = aura;
-                aura->runAction(eng::FadeIn::create(0.05f));
-            }
-            ball->flyBack(smashAt, true);
-            if (eng::Node* background = getChildByTag(kTagBackground)) background->resume();
-            for (BallSprite* fake : fakeBalls) fake->resume();
-        }),
-        eng::DelayTime::create(0.15f), eng::CallFunc::create([this] {
-            // Frozen until now; the lose animation must play, so the pause ends with it.
-            if (EnemySprite* o = opponentNode()) {
-                o->resume();
-                o->lose();
-            }
-        }),
-        eng::DelayTime::create(0.5f), eng::CallFunc::create([this] { addBanner("ending_logo_win.png"); }),
-        eng::DelayTime::create(1.5f), eng::CallFunc::create([this] { gameEnd(); })));
+    rally.beginFinalBlow(
+        ball, {eng::DelayTime::create(0.15f), eng::CallFunc::create([this] {
+                   // Frozen until now; the lose animation must play, so the pause ends with it.
+                   if (EnemySprite* o = opponentNode()) {
+                       o->resume();
+                       o->lose();
+                   }
+               }),
+               eng::DelayTime::create(0.5f), eng::CallFunc::create([this] { addBanner("ending_logo_win.png"); }),
+               eng::DelayTime::create(1.5f), eng::CallFunc::create([this] { gameEnd(); })});
 }
 
-void GameLayer::missBall(BallSprite* ball, EnemySprite* opponent, PlayerSprite* player) {
+void GameLayer::missBall(BallSprite& ball) {
     playerWalk = false;
-    player->lose();
-    opponent->win();
-    ballMissed = true;
+    if (PlayerSprite* player = playerNode()) player->lose();
+    if (EnemySprite* opponent = opponentNode()) opponent->win();
+    rally.missed = true;
     isGameOver = true;
-    decideMatch();
+    rally.decideMatch();
     addBanner("ending_logo_lose.png");
-    runAction(eng::Sequence::create(eng::DelayTime::create(2.f), eng::CallFunc::create([this, ball] {
-                                        ball->reset();
-                                        gameEnd();
-                                    })));
+    rally.resetLater(2.f, &ball, [this] { gameEnd(); });
 }
 
 void GameLayer::nodeRemoveFromParentAndCleanup(eng::Node* node) {

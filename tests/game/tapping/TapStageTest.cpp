@@ -7,6 +7,7 @@
 
 #include "Match/Alternative/GameLayer.h"
 #include "Match/StageFile.h"
+#include "Match/Story/StoryRally.h"
 #include "Sprites/FlyType.h"
 #include "engine/base/Log.h"
 #include "engine/base/Value.h"
@@ -151,7 +152,7 @@ constexpr float kF45 = 45.f * 3.14159265f * 7.f / 22.f;
 
 TEST_P(AuraTurnTest, FollowsThePathWithTheGamesOwnPi) {
     const TurnCase& c = GetParam();
-    EXPECT_NEAR(tapAuraRotation(c.follower, c.ball, 33.f), c.expected, 1e-3f);
+    EXPECT_NEAR(auraRotation(c.follower, c.ball, 33.f), c.expected, 1e-3f);
 }
 
 INSTANTIATE_TEST_SUITE_P(
