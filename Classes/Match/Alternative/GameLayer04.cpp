@@ -9,6 +9,7 @@
 
 #include "Input/InputLayer.h"
 #include "Match/GameScene.h"
+#include "Match/Story/ResultPanel.h"
 #include "Match/Story/StoryRally.h"
 #include "Match/Endless/ScoreRamp.h"
 #include "Match/StageFile.h"
@@ -26,6 +27,7 @@
 #include "Utils/SoundManager.h"
 #include "Utils/StageResources.h"
 #include "Utils/VisibleRect.h"
+#include "Widgets/MenuItemSpriteFrame.h"
 #include "engine/actions/Actions.h"
 #include "engine/base/Log.h"
 #include "engine/director/Director.h"
@@ -100,6 +102,12 @@ bool GameLayer04::init() {
     if (!eng::Node::init()) return false;
     setContentSize(eng::Director::getInstance()->getWinSize());
     InputLayer::addTo(this, kTagInputLayer, this);
+    panel.attach({this, "GameLayer04", true, [this](eng::Ref* sender) { onMapTouch(sender); },
+                  [this](eng::Ref* sender) { onShowVideo(sender); },
+                  [this](eng::EventCustom* event) {
+                      if (panel.acceptVideoReport(event)) onRewardVideoComplete();
+                  },
+                  [this] { return getInputLayer(); }});
     return true;
 }
 
@@ -125,11 +133,7 @@ void GameLayer04::onEnter() {
 
 void GameLayer04::onExit() {
     // Leaving while the end still counts would lose its reward.
-    storeMatchReward();
-    if (videoListener) {
-        getEventDispatcher()->removeEventListener(videoListener);
-        videoListener = nullptr;
-    }
+    panel.leave();
     eng::Node::onExit();
 }
 
@@ -326,36 +330,9 @@ void GameLayer04::showInterstitialAd() {
     showInterstitialAdWithCount(count);
 }
 
-eng::Sprite* GameLayer04::addPanelPicture(const char* frame) {
-    eng::Sprite* picture = eng::Sprite::createWithSpriteFrameName(frame);
-    if (!picture) {
-        eng::log("GameLayer04: no result frame \"%s\"", frame);
-        return nullptr;
-    }
-    picture->setPosition({VisibleRect::center().x + VisibleRect::right().x,
-                          VisibleRect::center().y + 0.3f * picture->getBoundingBox().size.height});
-    addChild(picture, kTagPanelPicture, kTagPanelPicture);
-    return picture;
-}
-
-void GameLayer04::showDiamonds(int count) {
-    if (diamondLabel) diamondLabel->setString(std::to_string(count));
-}
-
-void GameLayer04::countUp(float delay, float interval, int first, int steps, std::function<void()> done) {
-    std::vector<eng::FiniteTimeAction*> actions;
-    if (delay > 0.f) actions.push_back(eng::DelayTime::create(delay));
-    for (int k = 0; k < steps; ++k) {
-        if (k > 0) actions.push_back(eng::DelayTime::create(interval));
-        const bool last = k == steps - 1;
-        actions.push_back(eng::CallFunc::create([this, shown = first + k, last, done] {
-            showDiamonds(shown);
-            SoundManager::getInstance()->playSound("SE_countup.mp3");
-            if (last && done) done();
-        }));
-    }
-    runAction(eng::Sequence::createWithVector(actions));
-}
+eng::Menu* GameLayer04::getResultMenu() const { return panel.getMenu(); }
+eng::MenuItem* GameLayer04::getCloseButton() const { return panel.getCloseButton(); }
+eng::MenuItem* GameLayer04::getVideoButton() const { return panel.getVideoButton(); }
 
 void GameLayer04::gameEnd(bool won) {
     // A second end would pay and count the play twice.
@@ -363,207 +340,24 @@ void GameLayer04::gameEnd(bool won) {
     panelShown = true;
     showInterstitialAd();
     rally.freezeActors();
-    const float right = VisibleRect::right().x;
-    eng::Sprite* title = addPanelPicture(won ? "main_result_win.png" : "main_result_lose.png");
-    eng::Sprite* get = addPanelPicture(won ? "main_result_5get.png" : "main_result_1get.png");
-    eng::Sprite* frame = addPanelPicture("main_result_frame_diamond.png");
-    const eng::Rect frameBox = frame ? frame->getBoundingBox() : eng::Rect(VisibleRect::center(), eng::Size());
-
-    pendingReward = won ? 5 : 1;
-    plusLabel = eng::Label::createWithBMFont(StageResources::getFont(4), won ? "+5" : "+1");
-    diamondLabel = eng::Label::createWithBMFont(StageResources::getFont(3), std::to_string(PrivateUserDefault::getDiamond()));
-    if (frame && plusLabel) {
-        plusLabel->setAnchorPoint({0.f, 0.5f});
-        plusLabel->setPosition({0.375f * frameBox.size.width, 0.21f * frameBox.size.height});
-        frame->addChild(plusLabel);
-        plusLabel->runAction(eng::RepeatForever::create(
-            eng::Sequence::create(eng::FadeIn::create(0.1f), eng::FadeOut::create(0.1f))));
-        runAction(eng::Sequence::create(eng::DelayTime::create(1.5f), eng::CallFunc::create([this] {
-                                            if (plusLabel) plusLabel->setVisible(false);
-                                        })));
-    } else {
-        plusLabel = nullptr;
-        eng::log("GameLayer04: no plus label on the result panel");
-    }
-    if (frame && diamondLabel) {
-        diamondLabel->setPosition({0.275f * frameBox.size.width, 0.22f * frameBox.size.height});
-        frame->addChild(diamondLabel);
-    } else {
-        diamondLabel = nullptr;
-        eng::log("GameLayer04: no diamond label on the result panel");
-    }
-    const int reward = pendingReward;
-    runAction(eng::Sequence::create(eng::DelayTime::create(0.5f), eng::CallFunc::create([this, reward] {
-                                        const int d = PrivateUserDefault::getDiamond();
-                                        countUp(0.1f, 0.1f, d + 1, reward, [this] {
-                                            storeMatchReward();
-                                            chanceTest();
-                                        });
-                                    })));
-
-    resultMenu = eng::Menu::create();
-    if (resultMenu) {
-        resultMenu->setPosition(eng::Vec2::ZERO);
-        addChild(resultMenu, kTagResultMenu, kTagResultMenu);
-        auto picture = [](const char* name) { return eng::Sprite::createWithSpriteFrameName(name); };
-        eng::Sprite* closeNormal = picture("main_result_btn_close.png");
-        eng::Sprite* closeSelected = picture("main_result_btn_close.png");
-        if (closeNormal && closeSelected) {
-            closeSelected->setColor(eng::Color3B::GRAY);
-            closeButton = eng::MenuItemSprite::create(closeNormal, closeSelected,
-                                                      [this](eng::Ref* sender) { onMapTouch(sender); });
-        }
-        if (closeButton) {
-            closeButton->setPosition({frameBox.getMidX() + 0.25f * frameBox.size.width,
-                                      frameBox.getMinY() + closeButton->getBoundingBox().size.height / 2.f});
-            resultMenu->addChild(closeButton);
-        } else {
-            eng::log("GameLayer04: no close button");
-        }
-        eng::Sprite* videoNormal = picture("main_result_btn_movie_1.png");
-        eng::Sprite* videoSelected = picture("main_result_btn_movie_1.png");
-        if (videoNormal && videoSelected)
-            videoButton = eng::MenuItemSprite::create(videoNormal, videoSelected,
-                                                      [this](eng::Ref* sender) { onShowVideo(sender); });
-        if (videoButton) {
-            videoButton->setVisible(false);
-            videoButton->setOpacity(0);
-            videoButton->setPosition(
-                {frameBox.getMidX(), frameBox.getMinY() - videoButton->getBoundingBox().size.height / 2.f});
-            resultMenu->addChild(videoButton);
-        }
-    }
-    if (videoButton) {
-        videoPicture = eng::Sprite::createWithSpriteFrameName("main_result_btn_movie_1.png");
-        if (videoPicture) {
-            videoPicture->setVisible(false);
-            videoPicture->setPosition(videoButton->getPosition());
-            addChild(videoPicture, kTagResultMenu, kTagResultMenu);
-            if (eng::Animate* blink = AnimateCreator::createAnimate("main_result_btn_movie_%d.png", 1, 2, 0.2f))
-                videoPicture->runAction(eng::RepeatForever::create(blink));
-        }
-    }
-
-    DataHelper* data = DataHelper::getInstance();
-    if (data->getTotalTimer() >= kVideoOfferAfter && videoButton) {
-        data->setTotalTimer(0.f);
-        videoButton->setVisible(true);
-        if (videoPicture) videoPicture->setVisible(true);
-    }
-    auto* store = eng::UserDefault::getInstance();
-    store->setFloatForKey("key_total_timer", data->getTotalTimer());
-    store->flush();
-
-    for (int i = 0; i < 5; ++i)
-        runAction(eng::Sequence::create(eng::DelayTime::create(0.1f * static_cast<float>(i)),
-                                        eng::CallFunc::create([] { SoundManager::getInstance()->playSound("SE_Move_1.mp3"); })));
-    const std::pair<eng::Node*, float> slides[] = {{title, 0.f},       {get, 0.1f},          {frame, 0.2f},
-                                                   {closeButton, 0.3f}, {videoButton, 0.4f}, {videoPicture, 0.4f}};
-    for (const auto& [node, delay] : slides)
-        if (node)
-            node->runAction(eng::Sequence::create(eng::DelayTime::create(delay), eng::MoveBy::create(0.1f, {-right, 0.f})));
+    panel.show(won);
 }
 
-void GameLayer04::storeMatchReward() {
-    if (pendingReward <= 0) return;
-    PrivateUserDefault::setDiamond(PrivateUserDefault::getDiamond() + pendingReward);
-    pendingReward = 0;
-}
-
-void GameLayer04::chanceTest() {
-    if (PrivateUserDefault::getDiamond() < kChancePrice) return;
-    // One hand-over at a time: a second chance game would charge its price again.
-    GameScene* scene = getGameScene();
-    if (getChildByTag(kTagChanceBanner) || (scene && scene->getChildByTag(GameScene::kTagGacha))) return;
-    if (InputLayer* input = getInputLayer()) input->setTouchEnabled(false);
-    if (resultMenu) resultMenu->setEnabled(false);
-    eng::Sprite* banner = eng::Sprite::createWithSpriteFrameName("main_result_item_chanse.png");
-    if (!banner) {
-        eng::log("GameLayer04: no chance banner, the chance game opens at once");
-        if (scene)
-            scene->showGacha();
-        else
-            removeGacha();
-        return;
-    }
-    banner->setPosition({VisibleRect::center().x, VisibleRect::center().y + 0.15f * banner->getBoundingBox().size.height});
-    banner->setOpacity(0);
-    addChild(banner, kTagChanceBanner, kTagChanceBanner);
-    banner->runAction(eng::Sequence::create(
-        eng::DelayTime::create(0.25f), eng::CallFunc::create([] { SoundManager::getInstance()->playSound("SE_sc_chance.mp3"); }),
-        eng::FadeIn::create(0.5f), eng::DelayTime::create(0.75f), eng::CallFunc::create([this] {
-            SoundManager::getInstance()->setBackgroundMusicVolume(1.f);
-            if (GameScene* host = getGameScene())
-                host->showGacha();
-            else
-                removeGacha();
-        }),
-        eng::FadeOut::create(0.25f), eng::RemoveSelf::create()));
-}
-
-void GameLayer04::removeGacha() {
-    if (InputLayer* input = getInputLayer()) input->setTouchEnabled(true);
-    if (resultMenu) resultMenu->setEnabled(true);
-    showDiamonds(PrivateUserDefault::getDiamond());
-}
+void GameLayer04::removeGacha() { panel.giveBack(); }
 
 void GameLayer04::onMapTouch(eng::Ref* /*sender*/) {
     SoundManager::getInstance()->playSound("SE_Enter.mp3");
-    storeMatchReward();
+    panel.storePendingReward();
     if (GameScene* scene = getGameScene()) scene->gameEnd(false);
 }
 
-bool GameLayer04::showVideoAd() {
-    if (!getIsConnected()) return false;
-    if (getVardeluneVideoAdType() == "S" && isEnableShowVideoAdStir()) {
-        SoundManager::getInstance()->pauseBackgroundMusic();
-        return showVideoAdStir();
-    }
-    return false;
-}
+bool GameLayer04::showVideoAd() { return ResultPanel::showVideoAd(); }
 
-void GameLayer04::onShowVideo(eng::Ref* sender) {
-    SoundManager::getInstance()->playSound("SE_Enter.mp3");
-    if (!showVideoAd()) {
-        SoundManager::getInstance()->resumeBackgroundMusic();
-        if (!getIsConnected())
-            eng::sys::messageBox("接続を確認してお試しください。", "インターネットに接続できませんでした。");
-        else
-            eng::sys::messageBox("時間を置いて再度お試しください。", "動画を表示できませんでした。");
-    }
-    if (!videoListener) {
-        // Paid only for a finished video, and once per offer, however often the host reports.
-        videoListener = eng::EventListenerCustom::create(kEventVideoCompleted, [this](eng::EventCustom* e) {
-            const auto* value = static_cast<const eng::Value*>(e->getUserData());
-            if (!value || value->isNull() || !value->asBool() || videoPaid) return;
-            videoPaid = true;
-            onRewardVideoComplete();
-        });
-        if (videoListener) getEventDispatcher()->addEventListenerWithSceneGraphPriority(videoListener, this);
-    }
-    if (auto* node = dynamic_cast<eng::Node*>(sender)) node->removeFromParentAndCleanup(true);
-    if (sender == videoButton) videoButton = nullptr;
-    if (videoPicture) {
-        videoPicture->removeFromParentAndCleanup(true);
-        videoPicture = nullptr;
-    }
-}
+void GameLayer04::onShowVideo(eng::Ref* /*sender*/) { panel.takeOffer(); }
 
 void GameLayer04::onRewardVideoComplete() { onVideoComplete(); }
 
-void GameLayer04::onVideoComplete() {
-    if (plusLabel) {
-        plusLabel->setString("+" + std::to_string(kVideoReward));
-        plusLabel->setVisible(true);
-        runAction(eng::Sequence::create(eng::DelayTime::create(1.f), eng::CallFunc::create([this] {
-                                            if (plusLabel) plusLabel->setVisible(false);
-                                        })));
-    }
-    const int d = PrivateUserDefault::getDiamond() + kVideoReward;
-    PrivateUserDefault::setDiamond(d);
-    showDiamonds(d - kVideoReward);
-    countUp(0.f, 0.05f, d - kVideoReward + 1, kVideoReward, [this] { chanceTest(); });
-}
+void GameLayer04::onVideoComplete() { panel.payVideo(); }
 
 // --- per-frame step ----------------------------------------------------------------------
 

@@ -10,6 +10,7 @@
 
 #include "Match/Endless/EndlessDecks.h"
 #include "Match/MatchLayer.h"
+#include "Match/Story/ResultPanel.h"
 #include "Match/Story/StoryRally.h"
 #include "Sprites/BallDelegate.h"
 #include "Sprites/BallSprite.h"
@@ -69,12 +70,12 @@ public:
     static constexpr int kTagPlayer = 13;
     static constexpr int kTagPowerUp = 15;
     static constexpr int kTagInputLayer = 18;
-    static constexpr int kTagPanelPicture = 17;
-    static constexpr int kTagResultMenu = 19;
-    static constexpr int kTagChanceBanner = 20;
-    static constexpr int kVideoReward = 10;
-    static constexpr int kChancePrice = 30;
-    static constexpr float kVideoOfferAfter = 180.f;
+    static constexpr int kTagPanelPicture = ResultPanel::kTagPicture;
+    static constexpr int kTagResultMenu = ResultPanel::kTagMenu;
+    static constexpr int kTagChanceBanner = ResultPanel::kTagChanceBanner;
+    static constexpr int kVideoReward = ResultPanel::kVideoReward;
+    static constexpr int kChancePrice = ResultPanel::kChancePrice;
+    static constexpr float kVideoOfferAfter = ResultPanel::kVideoOfferAfter;
     static constexpr int kRealBallCount = StoryRally::kRealBallCount;
     static constexpr int kFakeBallCount = StoryRally::kFakeBallCount;
     static constexpr float kWalkSpeed = StoryRally::kWalkSpeed;
@@ -149,12 +150,12 @@ public:
     [[nodiscard]] const eng::Vec2& getEnemyWalkTarget() const { return rally.walkTarget; }
     [[nodiscard]] float getFadeVolume() const { return fadeVolume; }
     [[nodiscard]] PowerEffectSprite* getPowerEffect() const { return powerEffect; }
-    [[nodiscard]] eng::Label* getPlusLabel() const { return plusLabel; }
-    [[nodiscard]] eng::Label* getDiamondLabel() const { return diamondLabel; }
-    [[nodiscard]] eng::Menu* getResultMenu() const { return resultMenu; }
-    [[nodiscard]] eng::MenuItem* getCloseButton() const { return closeButton; }
-    [[nodiscard]] eng::MenuItem* getVideoButton() const { return videoButton; }
-    [[nodiscard]] eng::Sprite* getVideoPicture() const { return videoPicture; }
+    [[nodiscard]] eng::Label* getPlusLabel() const { return panel.getPlusLabel(); }
+    [[nodiscard]] eng::Label* getDiamondLabel() const { return panel.getDiamondLabel(); }
+    [[nodiscard]] eng::Menu* getResultMenu() const;
+    [[nodiscard]] eng::MenuItem* getCloseButton() const;
+    [[nodiscard]] eng::MenuItem* getVideoButton() const;
+    [[nodiscard]] eng::Sprite* getVideoPicture() const { return panel.getMovieSprite(); }
 
 protected:
     GameLayer04() = default;
@@ -180,14 +181,6 @@ private:
     void missBall(BallSprite& ball) override;
     // A ball in the player's reach: scored and sent back (this layer has no final blow).
     void returnBall(BallSprite& ball) override;
-    [[nodiscard]] eng::Sprite* addPanelPicture(const char* frame);
-    void showDiamonds(int count);
-    // Runs `steps` count-up steps of `interval` on the layer after `delay`; step k (1-based) shows
-    // first + k - 1; the last one then runs `done`.
-    void countUp(float delay, float interval, int first, int steps, std::function<void()> done);
-    // Stores the end's reward if its count-up has not yet: exactly once.
-    void storeMatchReward();
-    void chanceTest();
 
     static const StoryRally::Layout& rallyLayout();
 
@@ -205,14 +198,6 @@ private:
     float fadeVolume = 1.f;
     PowerEffectSprite* powerEffect = nullptr;
     bool built = false;
-    eng::Label* plusLabel = nullptr;
-    eng::Label* diamondLabel = nullptr;
-    eng::Sprite* videoPicture = nullptr;
-    eng::Menu* resultMenu = nullptr;
-    eng::MenuItem* closeButton = nullptr;
-    eng::MenuItem* videoButton = nullptr;
-    eng::EventListenerCustom* videoListener = nullptr;
+    ResultPanel panel;
     bool panelShown = false;
-    int pendingReward = 0;
-    bool videoPaid = false;
 };

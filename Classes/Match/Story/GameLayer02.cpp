@@ -315,10 +315,9 @@ void GameLayer02::step9() {
 }
 
 void GameLayer02::onVideoComplete() {
-    if (plusLabel) {
-        plusLabel->setString("+" + std::to_string(kTutorialReward));
-        plusLabel->setVisible(true);
-        eng::Label* label = plusLabel;
+    if (eng::Label* label = getPlusLabel()) {
+        label->setString("+" + std::to_string(kTutorialReward));
+        label->setVisible(true);
         runAction(eng::Sequence::create(eng::DelayTime::create(1.f),
                                         eng::CallFunc::create([label] { label->setVisible(false); })));
     }

@@ -37,7 +37,7 @@ public:
     // Presents the step held in the step counter; 6 and anything outside 1..9 show nothing.
     void showTutorial();
     // The tutorial gift of 30 diamonds, counted up on the result panel.
-    void onVideoComplete();
+    void onVideoComplete() override;
 
     [[nodiscard]] int getTutorialStep() const { return tutorialStep; }
     [[nodiscard]] bool getIsTutorialBusy() const { return isTutorialBusy; }

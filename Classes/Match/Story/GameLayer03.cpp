@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "Match/GameScene.h"
+#include "Match/Story/ResultPanel.h"
 #include "Match/Story/StoryRally.h"
 #include "Sprites/AuraSprite.h"
 #include "Sprites/BackgroundSprite.h"
@@ -40,15 +41,6 @@
 #include "engine/resources/TextureCache.h"
 #include "engine/storage/UserDefault.h"
 
-namespace {
-
-constexpr int kDiamondFont = 3;
-constexpr int kPlusFont = 4;
-constexpr unsigned kCountUpTag = 0x53433031;
-const eng::Color3B kGrey{166, 166, 166};
-
-}  // namespace
-
 StoryStage readStoryStage(int stageNumber) {
     char file[40];
     std::snprintf(file, sizeof file, "maps/stage_%d.plist", stageNumber);
@@ -71,6 +63,10 @@ GameLayer03* GameLayer03::create() {
 bool GameLayer03::init() {
     if (!eng::Node::init()) return false;
     setContentSize(eng::Director::getInstance()->getWinSize());
+    panel.attach({this, "GameLayer03", countsPlayTime(), [this](eng::Ref* sender) { onMapTouch(sender); },
+                  [this](eng::Ref* sender) { onShowVideo(sender); },
+                  [this](eng::EventCustom* event) { onRewardVideoComplete(event); },
+                  [this] { return getInputLayer(); }});
     return InputLayer::addTo(this, kTagInputLayer, this) != nullptr;
 }
 
@@ -96,11 +92,7 @@ void GameLayer03::onEnter() {
 
 void GameLayer03::onExit() {
     eng::Node::onExit();
-    storePendingReward();
-    if (videoListener) {
-        eng::Director::getInstance()->getEventDispatcher()->removeEventListener(videoListener);
-        videoListener = nullptr;
-    }
+    panel.leave();
 }
 
 void GameLayer03::initObjects() {
@@ -140,11 +132,7 @@ InputLayer* GameLayer03::getInputLayer() const { return getChildByTag<InputLayer
 
 GameScene* GameLayer03::getGameScene() const { return dynamic_cast<GameScene*>(getParent()); }
 
-void GameLayer03::removeGacha() {
-    if (auto* input = getInputLayer()) input->setTouchEnabled(true);
-    if (eng::Menu* menu = getResultMenu()) menu->setEnabled(true);
-    showCount(PrivateUserDefault::getDiamond());
-}
+void GameLayer03::removeGacha() { panel.giveBack(); }
 
 // --- start of play and shots ---------------------------------------------------------------
 
@@ -313,258 +301,35 @@ void GameLayer03::showInterstitialAd() {
     showInterstitialAdWithCount(count);
 }
 
-eng::Menu* GameLayer03::getResultMenu() const { return getChildByTag<eng::Menu*>(kTagResultMenu); }
+eng::Menu* GameLayer03::getResultMenu() const { return panel.getMenu(); }
 
-eng::Sprite* GameLayer03::addResultPicture(const char* frame) {
-    eng::Sprite* picture = eng::Sprite::createWithSpriteFrameName(frame);
-    if (!picture) {
-        eng::log("GameLayer03: no result picture \"%s\"", frame);
-        return nullptr;
-    }
-    const eng::Vec2 centre = VisibleRect::center();
-    picture->setPosition({centre.x + VisibleRect::right().x, centre.y + 0.3f * picture->getBoundingBox().size.height});
-    addChild(picture, kTagResult, kTagResult);
-    return picture;
-}
+void GameLayer03::showCount(int diamonds) { panel.showCount(diamonds); }
 
-void GameLayer03::showCount(int diamonds) {
-    if (diamondLabel) diamondLabel->setString(std::to_string(diamonds));
-}
+void GameLayer03::chanceCheck() { panel.chanceCheck(); }
 
 void GameLayer03::gameEnd(bool won) {
     if (endedWith >= 0) return;
     endedWith = won ? 1 : 0;
     showInterstitialAd();
     rally.freezeActors();
-
-    eng::Sprite* result = addResultPicture(won ? "main_result_win.png" : "main_result_lose.png");
-    eng::Sprite* reward = addResultPicture(won ? "main_result_5get.png" : "main_result_1get.png");
-    eng::Sprite* frame = addResultPicture("main_result_frame_diamond.png");
-    const eng::Size frameSize = frame ? frame->getContentSize() : eng::Size();
-    if (frame) {
-        plusLabel = eng::Label::createWithBMFont(StageResources::getFont(kPlusFont), won ? "+5" : "+1");
-        if (plusLabel) {
-            plusLabel->setAnchorPoint(eng::Vec2::ANCHOR_MIDDLE_LEFT);
-            plusLabel->setAlignment(eng::TextHAlignment::LEFT);
-            plusLabel->setPosition({0.375f * frameSize.width, 0.21f * frameSize.height});
-            frame->addChild(plusLabel);
-            plusLabel->runAction(eng::RepeatForever::create(
-                eng::Sequence::create(eng::FadeIn::create(0.1f), eng::FadeOut::create(0.1f))));
-            eng::Label* label = plusLabel;
-            runAction(eng::Sequence::create(eng::DelayTime::create(1.5f),
-                                            eng::CallFunc::create([label] { label->setVisible(false); })));
-        }
-        diamondLabel = eng::Label::createWithBMFont(StageResources::getFont(kDiamondFont),
-                                                    std::to_string(PrivateUserDefault::getDiamond()));
-        if (diamondLabel) {
-            diamondLabel->setPosition({0.275f * frameSize.width, 0.22f * frameSize.height});
-            frame->addChild(diamondLabel);
-        }
-    }
-    if (!plusLabel || !diamondLabel) eng::log("GameLayer03: result panel without its labels");
-    pendingReward = won ? 5 : 1;
-    auto* countUpStart =
-        eng::Sequence::create(eng::DelayTime::create(0.5f), eng::CallFunc::create([this, won] { countUp(won); }));
-    countUpStart->setTag(kCountUpTag);
-    runAction(countUpStart);
-
-    const eng::Rect frameBox = frame ? frame->getBoundingBox() : eng::Rect(VisibleRect::center(), eng::Size());
-    const float frameX = frame ? frame->getPositionX() : VisibleRect::center().x + VisibleRect::right().x;
-    eng::Menu* menu = eng::Menu::create();
-    if (menu) {
-        menu->setPosition({0.f, 0.f});
-        addChild(menu, kTagResultMenu, kTagResultMenu);
-        closeButton = MenuItemSpriteFrame::create("main_result_btn_close.png", "main_result_btn_close.png", this,
-                                                  &GameLayer03::onMapTouch);
-        if (closeButton) {
-            closeButton->setSelectedColor(kGrey);
-            closeButton->setPosition({frameX + 0.25f * frameBox.size.width,
-                                      frameBox.getMinY() + closeButton->getBoundingBox().size.height / 2.f});
-            menu->addChild(closeButton);
-        }
-        if (countsPlayTime())
-            videoButton = MenuItemSpriteFrame::create("main_result_btn_movie_1.png", "main_result_btn_movie_1.png", this,
-                                                      &GameLayer03::onShowVideo);
-        if (videoButton) {
-            videoButton->setPosition({frameX, frameBox.getMinY() - videoButton->getBoundingBox().size.height / 2.f});
-            videoButton->setOpacity(0);
-            videoButton->setVisible(false);
-            menu->addChild(videoButton);
-        }
-    }
-    if (!closeButton) eng::log("GameLayer03: result panel without a close button");
-    if (countsPlayTime()) movieSprite = eng::Sprite::createWithSpriteFrameName("main_result_btn_movie_1.png");
-    if (movieSprite) {
-        if (videoButton) movieSprite->setPosition(videoButton->getPosition());
-        movieSprite->setVisible(false);
-        addChild(movieSprite, kTagResultMenu, kTagResultMenu);
-        if (eng::Animate* animate = AnimateCreator::createAnimate("main_result_btn_movie_%d.png", 1, 2, 0.2f))
-            movieSprite->runAction(eng::RepeatForever::create(animate));
-    }
-
-    if (countsPlayTime()) {
-        DataHelper* timer = DataHelper::getInstance();
-        if (timer->getTotalTimer() >= kVideoOfferAfter) {
-            timer->setTotalTimer(0.f);
-            if (videoButton) videoButton->setVisible(true);
-            if (movieSprite) movieSprite->setVisible(true);
-        }
-        auto* store = eng::UserDefault::getInstance();
-        store->setFloatForKey("key_total_timer", timer->getTotalTimer());
-        store->flush();
-    }
-
-    for (int i = 0; i < 5; ++i)
-        runAction(eng::Sequence::create(eng::DelayTime::create(0.1f * static_cast<float>(i)),
-                                        eng::CallFunc::create([] { SoundManager::getInstance()->playSound("SE_Move_1.mp3"); })));
-    const eng::Vec2 slide{-VisibleRect::right().x, 0.f};
-    auto slideIn = [&slide](eng::Node* node, float after) {
-        if (!node) return;
-        if (after > 0.f)
-            node->runAction(eng::Sequence::create(eng::DelayTime::create(after), eng::MoveBy::create(0.1f, slide)));
-        else
-            node->runAction(eng::MoveBy::create(0.1f, slide));
-    };
-    slideIn(result, 0.f);
-    slideIn(reward, 0.1f);
-    slideIn(frame, 0.2f);
-    slideIn(closeButton, 0.3f);
-    slideIn(videoButton, 0.4f);
-    slideIn(movieSprite, 0.4f);
-}
-
-void GameLayer03::countUp(bool won) {
-    const int steps = won ? 5 : 1;
-    std::vector<eng::FiniteTimeAction*> actions;
-    for (int k = 1; k <= steps; ++k) {
-        actions.push_back(eng::DelayTime::create(0.1f));
-        actions.push_back(eng::CallFunc::create([this, k, steps] {
-            SoundManager::getInstance()->playSound("SE_countup.mp3");
-            if (k < steps) {
-                showCount(PrivateUserDefault::getDiamond() + k);
-                return;
-            }
-            // A close before this step has stored the reward already.
-            if (pendingReward == 0) return;
-            showCount(PrivateUserDefault::getDiamond() + pendingReward);
-            storePendingReward();
-            chanceCheck();
-        }));
-    }
-    auto* sequence = eng::Sequence::create(actions);
-    sequence->setTag(kCountUpTag);
-    runAction(sequence);
-}
-
-void GameLayer03::storePendingReward() {
-    if (pendingReward == 0) return;
-    const int reward = pendingReward;
-    pendingReward = 0;
-    stopActionByTag(kCountUpTag);
-    PrivateUserDefault::setDiamond(PrivateUserDefault::getDiamond() + reward);
-}
-
-void GameLayer03::chanceCheck() {
-    if (PrivateUserDefault::getDiamond() < kChancePrice) return;
-    // One hand-over at a time: a second chance game would charge its price again.
-    if (getChildByTag(kTagChanceBanner)) return;
-    GameScene* scene = getGameScene();
-    if (scene && scene->getChildByTag(GameScene::kTagGacha)) return;
-    eng::Sprite* banner = eng::Sprite::createWithSpriteFrameName("main_result_item_chanse.png");
-    if (!banner) {
-        eng::log("GameLayer03: no chance banner, the chance game waits for the next match");
-        return;
-    }
-    if (InputLayer* input = getInputLayer()) input->setTouchEnabled(false);
-    if (eng::Menu* menu = getResultMenu()) menu->setEnabled(false);
-    const eng::Vec2 centre = VisibleRect::center();
-    banner->setOpacity(0);
-    banner->setPosition({centre.x, centre.y + 0.15f * banner->getBoundingBox().size.height});
-    addChild(banner, kTagChanceBanner, kTagChanceBanner);
-    banner->runAction(eng::Sequence::create(
-        eng::DelayTime::create(0.25f), eng::CallFunc::create([] { SoundManager::getInstance()->playSound("SE_sc_chance.mp3"); }),
-        eng::FadeIn::create(0.5f), eng::DelayTime::create(0.75f), eng::CallFunc::create([] {
-            SoundManager::getInstance()->setBackgroundMusicVolume(1.f);
-        }),
-        eng::FadeOut::create(0.25f), eng::CallFunc::create([this] {
-            if (GameScene* s = getGameScene()) s->showGacha();
-        }),
-        eng::RemoveSelf::create(true)));
+    panel.show(won);
 }
 
 void GameLayer03::onMapTouch(eng::Ref* /*sender*/) {
     SoundManager::getInstance()->playSound("SE_Enter.mp3");
-    storePendingReward();
+    panel.storePendingReward();
     if (GameScene* scene = getGameScene()) scene->gameEnd(false);
 }
 
-bool GameLayer03::showVideoAd() {
-    if (!getIsConnected()) return false;
-    if (getVardeluneVideoAdType() == "S" && isEnableShowVideoAdStir()) {
-        SoundManager::getInstance()->pauseBackgroundMusic();
-        return showVideoAdStir();
-    }
-    return false;
-}
+bool GameLayer03::showVideoAd() { return ResultPanel::showVideoAd(); }
 
-void GameLayer03::onShowVideo(eng::Ref* /*sender*/) {
-    SoundManager::getInstance()->playSound("SE_Enter.mp3");
-    if (!showVideoAd()) {
-        SoundManager::getInstance()->resumeBackgroundMusic();
-        if (getIsConnected())
-            eng::sys::messageBox("時間を置いて再度お試しください。", "動画を表示できませんでした。");
-        else
-            eng::sys::messageBox("接続を確認してお試しください。", "インターネットに接続できませんでした。");
-    }
-    if (!videoListener)
-        videoListener = eng::Director::getInstance()->getEventDispatcher()->addCustomEventListener(
-            kEventVideoCompleted, [this](eng::EventCustom* event) { onRewardVideoComplete(event); });
-    if (videoButton) {
-        videoButton->removeFromParentAndCleanup(true);
-        videoButton = nullptr;
-    }
-    if (movieSprite) {
-        movieSprite->removeFromParentAndCleanup(true);
-        movieSprite = nullptr;
-    }
-}
+void GameLayer03::onShowVideo(eng::Ref* /*sender*/) { panel.takeOffer(); }
 
 void GameLayer03::onRewardVideoComplete(eng::EventCustom* event) {
-    const auto* flag = event ? static_cast<const eng::Value*>(event->getUserData()) : nullptr;
-    const bool finished = flag && flag->getType() == eng::Value::Type::BOOLEAN && flag->asBool();
-    if (!finished) {
-        eng::log("GameLayer03: the video did not finish, no reward");
-        return;
-    }
-    // One reward per offer: later reports of the same video pay nothing.
-    if (videoListener) {
-        eng::Director::getInstance()->getEventDispatcher()->removeEventListener(videoListener);
-        videoListener = nullptr;
-    }
-    onVideoComplete();
+    if (panel.acceptVideoReport(event)) onVideoComplete();
 }
 
-void GameLayer03::onVideoComplete() {
-    if (plusLabel) {
-        plusLabel->setString("+" + std::to_string(kVideoReward));
-        plusLabel->setVisible(true);
-        eng::Label* label = plusLabel;
-        runAction(eng::Sequence::create(eng::DelayTime::create(1.f),
-                                        eng::CallFunc::create([label] { label->setVisible(false); })));
-    }
-    PrivateUserDefault::setDiamond(PrivateUserDefault::getDiamond() + kVideoReward);
-    showCount(PrivateUserDefault::getDiamond() - kVideoReward);
-    std::vector<eng::FiniteTimeAction*> actions;
-    for (int k = kVideoReward - 1; k >= 0; --k) {
-        if (k < kVideoReward - 1) actions.push_back(eng::DelayTime::create(0.05f));
-        actions.push_back(eng::CallFunc::create([this, k] {
-            SoundManager::getInstance()->playSound("SE_countup.mp3");
-            showCount(PrivateUserDefault::getDiamond() - k);
-            if (k == 0) chanceCheck();
-        }));
-    }
-    runAction(eng::Sequence::create(actions));
-}
+void GameLayer03::onVideoComplete() { panel.payVideo(); }
 
 // --- per-frame step -------------------------------------------------------------------------
 

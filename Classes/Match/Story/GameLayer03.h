@@ -11,6 +11,7 @@
 #include "Input/InputLayer.h"
 #include "Match/MatchLayer.h"
 #include "Match/StageFile.h"
+#include "Match/Story/ResultPanel.h"
 #include "Match/Story/StoryRally.h"
 #include "Sprites/BallDelegate.h"
 #include "Sprites/BallSprite.h"
@@ -66,14 +67,14 @@ public:
     static constexpr int kTagPlayer = 13;
     static constexpr int kTagPlayerMarker = 14;
     static constexpr int kTagPowerUp = 15;
-    static constexpr int kTagResult = 17;
+    static constexpr int kTagResult = ResultPanel::kTagPicture;
     static constexpr int kTagInputLayer = 18;
-    static constexpr int kTagResultMenu = 19;
-    static constexpr int kTagChanceBanner = 20;
-    static constexpr int kChancePrice = 30;
+    static constexpr int kTagResultMenu = ResultPanel::kTagMenu;
+    static constexpr int kTagChanceBanner = ResultPanel::kTagChanceBanner;
+    static constexpr int kChancePrice = ResultPanel::kChancePrice;
     // Play time after which the panel offers a rewarded video.
-    static constexpr float kVideoOfferAfter = 180.f;
-    static constexpr int kVideoReward = 10;
+    static constexpr float kVideoOfferAfter = ResultPanel::kVideoOfferAfter;
+    static constexpr int kVideoReward = ResultPanel::kVideoReward;
     static constexpr int kRealBallCount = StoryRally::kRealBallCount;
     static constexpr int kFakeBallCount = StoryRally::kFakeBallCount;
     static constexpr float kWalkSpeed = StoryRally::kWalkSpeed;
@@ -119,7 +120,8 @@ public:
     bool showVideoAd();
     // "Video_Completed": pays only a finished video, and once per offer.
     void onRewardVideoComplete(eng::EventCustom* event);
-    void onVideoComplete();
+    // The video's reward with its count-up.
+    virtual void onVideoComplete();
     // The parent as a GameScene, or nullptr.
     [[nodiscard]] GameScene* getGameScene() const;
 
@@ -141,14 +143,14 @@ public:
     [[nodiscard]] const eng::Vec2& getWalkTarget() const { return rally.walkTarget; }
     [[nodiscard]] PowerEffectSprite* getPowerEffect() const { return powerEffect; }
     [[nodiscard]] AuraSprite* getAura() const { return rally.aura; }
-    [[nodiscard]] eng::Label* getPlusLabel() const { return plusLabel; }
-    [[nodiscard]] eng::Label* getDiamondLabel() const { return diamondLabel; }
-    [[nodiscard]] eng::Sprite* getMovieSprite() const { return movieSprite; }
+    [[nodiscard]] eng::Label* getPlusLabel() const { return panel.getPlusLabel(); }
+    [[nodiscard]] eng::Label* getDiamondLabel() const { return panel.getDiamondLabel(); }
+    [[nodiscard]] eng::Sprite* getMovieSprite() const { return panel.getMovieSprite(); }
     [[nodiscard]] eng::Menu* getResultMenu() const;
-    [[nodiscard]] MenuItemSpriteFrame* getCloseButton() const { return closeButton; }
-    [[nodiscard]] MenuItemSpriteFrame* getVideoButton() const { return videoButton; }
+    [[nodiscard]] MenuItemSpriteFrame* getCloseButton() const { return panel.getCloseButton(); }
+    [[nodiscard]] MenuItemSpriteFrame* getVideoButton() const { return panel.getVideoButton(); }
     // The match reward not yet stored by its count-up (0 once stored).
-    [[nodiscard]] int getPendingReward() const { return pendingReward; }
+    [[nodiscard]] int getPendingReward() const { return panel.getPendingReward(); }
     // The outcome handed on by gameEnd: -1 before the match is decided, else 0 lost, 1 won.
     [[nodiscard]] int getEndedWith() const { return endedWith; }
 
@@ -178,11 +180,7 @@ protected:
     void returnBall(BallSprite& ball) override;
     void missBall(BallSprite& ball) override;
     void finalBlow(BallSprite& ball);
-    eng::Sprite* addResultPicture(const char* frame);
     void showCount(int diamonds);
-    void countUp(bool won);
-    // Stores the match reward once, whichever comes first: its count-up or the panel going away.
-    void storePendingReward();
     void chanceCheck();
 
     static const StoryRally::Layout& rallyLayout();
@@ -199,13 +197,7 @@ protected:
     bool isStarted = false;
     float musicVolume = 1.f;
     PowerEffectSprite* powerEffect = nullptr;
-    eng::Label* plusLabel = nullptr;
-    eng::Label* diamondLabel = nullptr;
-    eng::Sprite* movieSprite = nullptr;
-    MenuItemSpriteFrame* closeButton = nullptr;
-    MenuItemSpriteFrame* videoButton = nullptr;
-    eng::EventListenerCustom* videoListener = nullptr;
-    int pendingReward = 0;
+    ResultPanel panel;
     int endedWith = -1;
     // The set-up has run: entering the stage again builds nothing twice.
     bool built = false;

@@ -803,6 +803,23 @@ TEST_F(StoryResultTest, SecondChanceCheckDuringAHandOverOpensNothingMore) {
     EXPECT_EQ(banners, 1u);
 }
 
+// The banner is only the announcement: without its picture the hand-over keeps its moment.
+TEST_F(StoryResultTest, MissingChanceBannerStillHandsOverToTheChanceGame) {
+    decide(false, 29);
+    eng::SpriteFrameCache::getInstance()->removeSpriteFrameByName("main_result_item_chanse.png");
+    harness.advance(0.65f);
+    EXPECT_EQ(PrivateUserDefault::getDiamond(), 30);
+    EXPECT_TRUE(harness.logs().contains("no chance banner"));
+    EXPECT_EQ(layer->getChildByTag(GameLayer03::kTagChanceBanner), nullptr);
+    EXPECT_FALSE(layer->getResultMenu()->isEnabled());
+    harness.advance(1.4f);
+    EXPECT_EQ(scene->getChildByTag(GameScene::kTagGacha), nullptr);
+    harness.advance(0.15f);
+    EXPECT_NE(scene->getChildByTag(GameScene::kTagGacha), nullptr);
+    EXPECT_EQ(played("SE_sc_chance.mp3"), 1u);
+    EXPECT_FLOAT_EQ(eng::SimpleAudioEngine::getInstance()->getBackgroundMusicVolume(), 1.f);
+}
+
 TEST_F(StoryResultTest, ClosedChanceGameGivesTheMenuAndInputBack) {
     decide(false, 29);
     harness.advance(0.7f);
