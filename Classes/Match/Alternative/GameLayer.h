@@ -110,7 +110,7 @@ public:
     [[nodiscard]] const BallSprite::FakeBalls& getFakeBalls() const { return rally.fakeBalls; }
     [[nodiscard]] const TapStage& getStage() const { return stage; }
     [[nodiscard]] int getStageNumber() const { return stageNumber; }
-    [[nodiscard]] bool getIsBallMissed() const { return rally.missed; }
+    [[nodiscard]] bool getIsMissed() const { return rally.missed; }
     [[nodiscard]] bool getIsTapUsed() const { return tapUsed; }
     [[nodiscard]] bool getIsReturnArmed() const { return returnArmed; }
     [[nodiscard]] bool getIsServeReported() const { return serveReported; }

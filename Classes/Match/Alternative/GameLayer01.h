@@ -113,7 +113,7 @@ public:
     [[nodiscard]] const DragStage& getStage() const { return stage; }
     [[nodiscard]] float getShotSpeed() const { return shotSpeed; }
     [[nodiscard]] const eng::Vec2& getHitPoint() const { return rally.hitPoint; }
-    [[nodiscard]] bool getIsBallMissed() const { return rally.missed; }
+    [[nodiscard]] bool getIsMissed() const { return rally.missed; }
     [[nodiscard]] bool getIsTouchTaken() const { return touchTaken; }
     [[nodiscard]] bool getIsServeReported() const { return serveReported; }
     [[nodiscard]] bool getIsTintArmed() const { return tintArmed; }

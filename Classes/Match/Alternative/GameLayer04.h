@@ -142,7 +142,7 @@ public:
     [[nodiscard]] const RampStage& getStage() const { return stage; }
     [[nodiscard]] float getSpeedField() const { return speedField; }
     [[nodiscard]] const eng::Vec2& getHitPoint() const { return rally.hitPoint; }
-    [[nodiscard]] bool getIsLost() const { return rally.missed; }
+    [[nodiscard]] bool getIsMissed() const { return rally.missed; }
     [[nodiscard]] bool getIsStarted() const { return started; }
     [[nodiscard]] bool getIsReturned() const { return returned; }
     [[nodiscard]] bool getIsTouching() const { return touching; }

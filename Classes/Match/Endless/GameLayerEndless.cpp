@@ -317,13 +317,13 @@ EndlessRally::Step EndlessRally::step(eng::Node* layer, GameScene* scene) {
             return Step::FellOut;
         }
         // After a miss every ball still gets its bottom test, so whichever falls out ends the run.
-        if (lost) continue;
+        if (missed) continue;
         if (ballBox.getMaxY() < player->getPositionY()) {
             eng::log("Miss ball %d", static_cast<int>(j));
             SoundManager::getInstance()->playSound("SE_Fall.mp3");
             player->lose();
             opponent->win();
-            lost = true;
+            missed = true;
             // The run is decided: no pause may abandon it before the scene records the score.
             if (scene) scene->setMatchDecided();
             return Step::Missed;
@@ -450,7 +450,7 @@ bool GameLayerEndless::init() {
     rally.decks.reset();
     touchCount = 0;
     playerGrabbed = false;
-    rally.lost = false;
+    rally.missed = false;
     rally.ended = false;
     return true;
 }
@@ -524,7 +524,7 @@ void GameLayerEndless::touchBegan(const eng::Vec2& position) {
 }
 
 void GameLayerEndless::touchMoved(const eng::Vec2& position) {
-    if (rally.lost || !playerGrabbed || touchCount != 1) return;
+    if (rally.missed || !playerGrabbed || touchCount != 1) return;
     if (eng::Node* player = getChildByTag(kTagPlayer)) player->setPositionX(position.x);
 }
 

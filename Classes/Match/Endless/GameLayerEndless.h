@@ -75,7 +75,7 @@ struct EndlessRally {
     // Nothing fills it in this game; kept for the drift of background nodes.
     eng::Vector<eng::Node> backObjects;
     EndlessDecks decks;
-    bool lost = false;
+    bool missed = false;
     bool ended = false;
 
 private:
@@ -135,7 +135,7 @@ public:
 
     [[nodiscard]] int getTouchCount() const { return touchCount; }
     [[nodiscard]] bool getIsPlayerGrabbed() const { return playerGrabbed; }
-    [[nodiscard]] bool getIsLost() const { return rally.lost; }
+    [[nodiscard]] bool getIsMissed() const { return rally.missed; }
     [[nodiscard]] bool getIsEnded() const { return rally.ended; }
     [[nodiscard]] const BallSpriteEndless::FakeBalls& getRealBalls() const { return rally.realBalls; }
     [[nodiscard]] const BallSpriteEndless::FakeBalls& getFakeBalls() const { return rally.fakeBalls; }

@@ -42,7 +42,7 @@ bool GameLayerEndlessTutorial::init() {
     if (!InputLayer::addTo(this, kTagInputLayer, this)) return false;
     initObjects();
     rally.decks.reset();
-    rally.lost = rally.ended = false;
+    rally.missed = rally.ended = false;
     gameOver = busy = touching = playing = playerGrabbed = false;
     tutorialStep = 0;
     lastTouch = eng::Vec2();
@@ -258,7 +258,7 @@ void GameLayerEndlessTutorial::touchMoved(const eng::Vec2& position) {
         }
         return;
     }
-    if (gameOver || rally.lost || !playing) return;
+    if (gameOver || rally.missed || !playing) return;
     if (!playerGrabbed || !touching) return;
     if (eng::Node* player = getChildByTag(kTagPlayer)) player->setPositionX(position.x);
 }

@@ -66,7 +66,7 @@ public:
     [[nodiscard]] bool getIsPlaying() const { return playing; }
     [[nodiscard]] bool getIsTouching() const { return touching; }
     [[nodiscard]] bool getIsPlayerGrabbed() const { return playerGrabbed; }
-    [[nodiscard]] bool getIsLost() const { return rally.lost; }
+    [[nodiscard]] bool getIsMissed() const { return rally.missed; }
     [[nodiscard]] const BallSpriteEndless::FakeBalls& getRealBalls() const { return rally.realBalls; }
     [[nodiscard]] BallSpriteEndless* getRealBall(int id) const { return rally.realBall(id); }
     // The scripted ball of step 2 (child 17), or nullptr.

@@ -472,7 +472,7 @@ TEST_F(DragLayerTest, ReleaseOutOfReachLosesAndTheMissEndsTheMatch) {
     EXPECT_TRUE(layer->getIsGameOver());
     EXPECT_EQ(hitSounds() - sounds, 1u);
     harness.advance(4.f);
-    EXPECT_TRUE(layer->getIsBallMissed());
+    EXPECT_TRUE(layer->getIsMissed());
     EXPECT_TRUE(scene->decided);
     ASSERT_NE(layer->getChildByTag(GameLayer01::kTagBanner), nullptr);
     harness.advance(2.5f);
@@ -483,8 +483,8 @@ TEST_F(DragLayerTest, ReleaseOutOfReachLosesAndTheMissEndsTheMatch) {
 TEST_F(DragLayerTest, BallThatGetsPastLosesWithoutGameOverAndEndsTwoSecondsLater) {
     host();
     startRally();
-    for (int i = 0; i < 600 && !layer->getIsBallMissed(); ++i) harness.step();
-    ASSERT_TRUE(layer->getIsBallMissed());
+    for (int i = 0; i < 600 && !layer->getIsMissed(); ++i) harness.step();
+    ASSERT_TRUE(layer->getIsMissed());
     EXPECT_FALSE(layer->getIsGameOver());
     EXPECT_NE(layer->getChildByTag(GameLayer01::kTagBanner), nullptr);
     harness.advance(1.8f);
@@ -593,7 +593,7 @@ TEST_P(DragMissLineTest, BallPastTheLineIsMissed) {
     const float missLine = t.getMinY() + 0.1825f * t.size.height;
     b->setPosition({10.f, missLine + GetParam().first - b->getBoundingBox().size.height / 2.f});
     harness.step();
-    EXPECT_EQ(layer->getIsBallMissed(), GetParam().second);
+    EXPECT_EQ(layer->getIsMissed(), GetParam().second);
 }
 
 INSTANTIATE_TEST_SUITE_P(Line, DragMissLineTest, ::testing::Values(std::pair{0.01f, false}, std::pair{-0.01f, true}),

@@ -308,7 +308,7 @@ TEST_F(RampStoryTest, ABallAboveTheReachLineIsNotReturnedButCanStillBeMissed) {
     ball(0)->setPosition({player->getPositionX() + 200.f, table.getMinY() + 0.1f * table.size.height - half - 1.f});
     harness.step();
     EXPECT_TRUE(layer->getIsGameOver());
-    EXPECT_TRUE(layer->getIsLost());
+    EXPECT_TRUE(layer->getIsMissed());
     EXPECT_TRUE(scene->decided);
     harness.advance(1.9f);
     EXPECT_EQ(layer->getChildByTag(GameLayer04::kTagPanelPicture), nullptr);
@@ -653,7 +653,7 @@ TEST_P(RampMissLineTest, BallPastTheLineIsMissed) {
     const float line = table.getMinY() + 0.147f * table.size.height;
     b->setPosition({10.f, line + GetParam().first - b->getBoundingBox().size.height / 2.f});
     harness.step();
-    EXPECT_EQ(layer->getIsLost(), GetParam().second);
+    EXPECT_EQ(layer->getIsMissed(), GetParam().second);
 }
 
 INSTANTIATE_TEST_SUITE_P(Line, RampMissLineTest,

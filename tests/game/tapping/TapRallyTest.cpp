@@ -251,7 +251,7 @@ TEST_P(MissTest, AnUnarmedBallPassesTheMissLineAndTheMatchEndsTwoSecondsLater) {
     }
     BallSprite* b = ball(0);
     const eng::Rect tableBox = table->getBoundingBox();
-    ASSERT_TRUE(stepUntil(harness, [&] { return layer->getIsBallMissed(); }));
+    ASSERT_TRUE(stepUntil(harness, [&] { return layer->getIsMissed(); }));
     EXPECT_LT(b->getBoundingBox().getMaxY(), tableBox.getMinY() + 0.1825f * tableBox.size.height);
     EXPECT_FALSE(b->getIsHit());
     EXPECT_TRUE(layer->getIsGameOver());
@@ -312,7 +312,7 @@ TEST_F(TapLayerFixture, TheReturnAfterTheLastHitPointIsTheFinalBlow) {
     harness.advance(0.2f);
     EXPECT_EQ(scene->ends, 1);
     EXPECT_FALSE(updating());
-    EXPECT_FALSE(layer->getIsBallMissed());
+    EXPECT_FALSE(layer->getIsMissed());
 }
 
 struct MoveCase {
@@ -378,7 +378,7 @@ TEST_P(TapMissLineTest, BallPastTheLineIsMissed) {
     const float missLine = t.getMinY() + 0.1825f * t.size.height;
     b->setPosition({10.f, missLine + GetParam().first - b->getBoundingBox().size.height / 2.f});
     harness.step();
-    EXPECT_EQ(layer->getIsBallMissed(), GetParam().second);
+    EXPECT_EQ(layer->getIsMissed(), GetParam().second);
 }
 
 INSTANTIATE_TEST_SUITE_P(Line, TapMissLineTest, ::testing::Values(std::pair{0.01f, false}, std::pair{-0.01f, true}),

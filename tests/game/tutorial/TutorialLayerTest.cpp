@@ -369,4 +369,13 @@ INSTANTIATE_TEST_SUITE_P(Screens, TutorialScreenTest,
                                            ScreenCase{"Short", {640.f, 854.f}, 1.f, 0.5f, 0.65f}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// The tutorial's gift is the layer's reward however it is reached, also through the story layer.
+TEST_F(TutorialTest, TheGiftAnswersTheStoryLayersRewardCall) {
+    host();
+    PrivateUserDefault::setDiamond(4);
+    GameLayer03& story = *layer;
+    story.onVideoComplete();
+    EXPECT_EQ(PrivateUserDefault::getDiamond(), 4 + GameLayer02::kTutorialReward);
+}
+
 }  // namespace
