@@ -7,7 +7,9 @@
 
 #include "Match/StageFile.h"
 #include "Input/InputLayer.h"
+#include "Match/DebugView.h"
 #include "Match/GameScene.h"
+#include "Match/MatchSheets.h"
 #include "Match/Story/StoryRally.h"
 #include "Sprites/AuraSprite.h"
 #include "Sprites/BackgroundSprite.h"
@@ -116,13 +118,7 @@ bool GameLayer::init() {
 GameLayer::~GameLayer() {
     rally.realBalls.clear();
     rally.fakeBalls.clear();
-    auto* frames = eng::SpriteFrameCache::getInstance();
-    auto* textures = eng::TextureCache::getInstance();
-    std::vector<std::string> sheets = {"main_cut_in", "main_cut_in_2", "main_back",  "main_back_2",
-                                       "main_back_3", "main_back_4",   "main_back_5"};
-    for (int n = 1; n <= 50; ++n) sheets.push_back("enemy/enemy_" + std::to_string(n));
-    for (const std::string& sheet : sheets) frames->removeSpriteFramesFromFile(sheet + ".plist");
-    for (const std::string& sheet : sheets) textures->removeTextureForKey(sheet + ".png");
+    dropMatchSheets(OpponentSheets::PerStage, false);
 }
 
 void GameLayer::onEnter() {
@@ -418,15 +414,10 @@ void GameLayer::nodeRemoveFromParentAndCleanup(eng::Node* node) {
 }
 
 eng::LayerColor* GameLayer::showDebugView(const eng::Rect& rect, const eng::Color4B& colour, int tag) {
-    return showDebugView(rect, colour.r, colour.g, colour.b, colour.a, tag);
+    return ::showDebugView(this, rect, colour, tag);
 }
 
 eng::LayerColor* GameLayer::showDebugView(const eng::Rect& rect, std::uint8_t r, std::uint8_t g, std::uint8_t b,
                                           std::uint8_t a, int tag) {
-    removeChildByTag(tag);
-    eng::LayerColor* view = eng::LayerColor::create({r, g, b, a}, rect.size.width, rect.size.height);
-    if (!view) return nullptr;
-    view->setPosition(rect.origin);
-    addChild(view, tag, tag);
-    return view;
+    return ::showDebugView(this, rect, {r, g, b, a}, tag);
 }

@@ -5,7 +5,9 @@
 #include <utility>
 
 #include "Input/InputLayer.h"
+#include "Match/DebugView.h"
 #include "Match/GameScene.h"
+#include "Match/MatchSheets.h"
 #include "Match/Story/StoryRally.h"
 #include "Sprites/AuraSprite.h"
 #include "Sprites/BackgroundSprite.h"
@@ -63,13 +65,7 @@ bool GameLayer01::init() {
 GameLayer01::~GameLayer01() {
     rally.realBalls.clear();
     rally.fakeBalls.clear();
-    std::vector<std::string> sheets = {"main_cut_in", "main_cut_in_2", "main_back",   "main_back_2", "main_back_3",
-                                       "main_back_4", "main_back_5",   "main_enemy"};
-    for (int n = 2; n <= 12; ++n) sheets.push_back("main_enemy_" + std::to_string(n));
-    auto* frames = eng::SpriteFrameCache::getInstance();
-    for (const std::string& sheet : sheets) frames->removeSpriteFramesFromFile(sheet + ".plist");
-    auto* textures = eng::TextureCache::getInstance();
-    for (const std::string& sheet : sheets) textures->removeTextureForKey(sheet + ".png");
+    dropMatchSheets(OpponentSheets::Grouped, false);
 }
 
 void GameLayer01::onEnter() {
@@ -349,15 +345,10 @@ void GameLayer01::nodeRemoveFromParentAndCleanup(eng::Node* node) {
 }
 
 eng::LayerColor* GameLayer01::showDebugView(const eng::Rect& rect, const eng::Color4B& colour, int tag) {
-    return showDebugView(rect, colour.r, colour.g, colour.b, colour.a, tag);
+    return ::showDebugView(this, rect, colour, tag);
 }
 
 eng::LayerColor* GameLayer01::showDebugView(const eng::Rect& rect, std::uint8_t r, std::uint8_t g, std::uint8_t b,
                                             std::uint8_t a, int tag) {
-    removeChildByTag(tag, true);
-    eng::LayerColor* view = eng::LayerColor::create({r, g, b, a}, rect.size.width, rect.size.height);
-    if (!view) return nullptr;
-    view->setPosition(rect.origin);
-    addChild(view, tag, tag);
-    return view;
+    return ::showDebugView(this, rect, {r, g, b, a}, tag);
 }

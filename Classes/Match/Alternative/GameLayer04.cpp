@@ -8,7 +8,9 @@
 #include <vector>
 
 #include "Input/InputLayer.h"
+#include "Match/DebugView.h"
 #include "Match/GameScene.h"
+#include "Match/MatchSheets.h"
 #include "Match/Story/ResultPanel.h"
 #include "Match/Story/StoryRally.h"
 #include "Match/Endless/ScoreRamp.h"
@@ -114,13 +116,7 @@ bool GameLayer04::init() {
 GameLayer04::~GameLayer04() {
     rally.realBalls.clear();
     rally.fakeBalls.clear();
-    std::vector<std::string> sheets = {"main_cut_in", "main_cut_in_2", "main_back",   "main_back_2", "main_back_3",
-                                       "main_back_4", "main_back_5",   "main_enemy",  "main_tutorial"};
-    for (int n = 2; n <= 12; ++n) sheets.push_back("main_enemy_" + std::to_string(n));
-    auto* frames = eng::SpriteFrameCache::getInstance();
-    for (const std::string& sheet : sheets) frames->removeSpriteFramesFromFile(sheet + ".plist");
-    auto* textures = eng::TextureCache::getInstance();
-    for (const std::string& sheet : sheets) textures->removeTextureForKey(sheet + ".png");
+    dropMatchSheets(OpponentSheets::Grouped, true);
 }
 
 void GameLayer04::onEnter() {
@@ -429,15 +425,10 @@ void GameLayer04::nodeRemoveFromParentAndCleanup(eng::Node* node) {
 }
 
 eng::LayerColor* GameLayer04::showDebugView(const eng::Rect& rect, const eng::Color4B& colour, int tag) {
-    return showDebugView(rect, colour.r, colour.g, colour.b, colour.a, tag);
+    return ::showDebugView(this, rect, colour, tag);
 }
 
 eng::LayerColor* GameLayer04::showDebugView(const eng::Rect& rect, std::uint8_t r, std::uint8_t g, std::uint8_t b,
                                             std::uint8_t a, int tag) {
-    removeChildByTag(tag, true);
-    eng::LayerColor* view = eng::LayerColor::create({r, g, b, a}, rect.size.width, rect.size.height);
-    if (!view) return nullptr;
-    view->setPosition(rect.origin);
-    addChild(view, tag, tag);
-    return view;
+    return ::showDebugView(this, rect, {r, g, b, a}, tag);
 }

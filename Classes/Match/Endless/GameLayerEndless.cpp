@@ -6,7 +6,9 @@
 #include <utility>
 
 #include "Input/InputLayer.h"
+#include "Match/DebugView.h"
 #include "Match/GameScene.h"
+#include "Match/MatchSheets.h"
 #include "Match/Endless/ScoreRamp.h"
 #include "Match/StageFile.h"
 #include "Sprites/BackgroundSprite.h"
@@ -259,15 +261,7 @@ void EndlessRally::build(eng::Node* layer, PlayerDelegateEndless* playerDelegate
 
 BallSpriteEndless* EndlessRally::realBall(int id) const { return poolAt(&realBalls, id); }
 
-void EndlessRally::removeStageSheets() {
-    auto* frames = eng::SpriteFrameCache::getInstance();
-    auto* textures = eng::TextureCache::getInstance();
-    std::vector<std::string> sheets = {"main_cut_in", "main_cut_in_2", "main_back",  "main_back_2",
-                                       "main_back_3", "main_back_4",   "main_back_5"};
-    for (int n = 1; n <= 50; ++n) sheets.push_back("enemy/enemy_" + std::to_string(n));
-    for (const std::string& sheet : sheets) frames->removeSpriteFramesFromFile(sheet + ".plist");
-    for (const std::string& sheet : sheets) textures->removeTextureForKey(sheet + ".png");
-}
+void EndlessRally::removeStageSheets() { dropMatchSheets(OpponentSheets::PerStage, false); }
 
 void EndlessRally::serveFirstBall(eng::Node* layer) const {
     if (auto* player = layer->getChildByTag<PlayerSpriteEndless*>(kTagPlayer)) player->normal();
@@ -428,13 +422,6 @@ void EndlessRally::randomMoveBackObjects() {
     }
 }
 
-void showEndlessDebugView(eng::Node* layer, const eng::Rect& rect, const eng::Color4B& colour, int tag) {
-    layer->removeChildByTag(tag);
-    if (eng::LayerColor* view = eng::LayerColor::create(colour, rect.size.width, rect.size.height)) {
-        view->setPosition(rect.origin);
-        layer->addChild(view, tag, tag);
-    }
-}
 
 // --- the endless layer ---------------------------------------------------------------------------
 
@@ -503,12 +490,12 @@ void GameLayerEndless::playerAfterLose() { gameEnd(); }
 void GameLayerEndless::randomMoveBackObjects(float /*dt*/) { rally.randomMoveBackObjects(); }
 
 void GameLayerEndless::showDebugView(const eng::Rect& rect, const eng::Color4B& colour, int tag) {
-    showEndlessDebugView(this, rect, colour, tag);
+    ::showDebugView(this, rect, colour, tag);
 }
 
 void GameLayerEndless::showDebugView(const eng::Rect& rect, std::uint8_t r, std::uint8_t g, std::uint8_t b,
                                      std::uint8_t a, int tag) {
-    showEndlessDebugView(this, rect, {r, g, b, a}, tag);
+    ::showDebugView(this, rect, {r, g, b, a}, tag);
 }
 
 void GameLayerEndless::nodeRemoveFromParentAndCleanup(eng::Node* node) {

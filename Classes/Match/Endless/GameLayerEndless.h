@@ -85,8 +85,6 @@ private:
 
 // The animated background of the stage group and the table, as children 1 and 4 of `layer`.
 void addEndlessBackground(eng::Node* layer, int group);
-// Replaces child `tag` of `layer` by a colour block over `rect`, for looking at boxes while tuning.
-void showEndlessDebugView(eng::Node* layer, const eng::Rect& rect, const eng::Color4B& colour, int tag);
 // The ramp's score: the scene's score, low 32 bits, signed; 0 without a scene.
 [[nodiscard]] int endlessScore(const GameScene* scene);
 

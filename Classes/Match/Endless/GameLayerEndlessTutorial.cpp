@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "Input/InputLayer.h"
+#include "Match/DebugView.h"
 #include "Match/GameScene.h"
 #include "Sprites/EnemySpriteEndless.h"
 #include "Sprites/PlayerSpriteEndless.h"
@@ -210,12 +211,12 @@ void GameLayerEndlessTutorial::playerAfterLose() { gameEnd(); }
 void GameLayerEndlessTutorial::randomMoveBackObjects(float /*dt*/) { rally.randomMoveBackObjects(); }
 
 void GameLayerEndlessTutorial::showDebugView(const eng::Rect& rect, const eng::Color4B& colour, int tag) {
-    showEndlessDebugView(this, rect, colour, tag);
+    ::showDebugView(this, rect, colour, tag);
 }
 
 void GameLayerEndlessTutorial::showDebugView(const eng::Rect& rect, std::uint8_t r, std::uint8_t g, std::uint8_t b,
                                              std::uint8_t a, int tag) {
-    showEndlessDebugView(this, rect, {r, g, b, a}, tag);
+    ::showDebugView(this, rect, {r, g, b, a}, tag);
 }
 
 void GameLayerEndlessTutorial::nodeRemoveFromParentAndCleanup(eng::Node* node) {

@@ -4,7 +4,9 @@
 #include <cstdio>
 #include <utility>
 
+#include "Match/DebugView.h"
 #include "Match/GameScene.h"
+#include "Match/MatchSheets.h"
 #include "Match/Story/ResultPanel.h"
 #include "Match/Story/StoryRally.h"
 #include "Sprites/AuraSprite.h"
@@ -73,14 +75,7 @@ bool GameLayer03::init() {
 GameLayer03::~GameLayer03() {
     rally.realBalls.clear();
     rally.fakeBalls.clear();
-    std::vector<std::string> sheets = {"main_cut_in", "main_cut_in_2", "main_back",   "main_back_2", "main_back_3",
-                                       "main_back_4", "main_back_5",   "main_enemy"};
-    for (int n = 2; n <= 12; ++n) sheets.push_back("main_enemy_" + std::to_string(n));
-    if (!keepsTutorialSheet) sheets.emplace_back("main_tutorial");
-    auto* frames = eng::SpriteFrameCache::getInstance();
-    for (const std::string& sheet : sheets) frames->removeSpriteFramesFromFile(sheet + ".plist");
-    auto* textures = eng::TextureCache::getInstance();
-    for (const std::string& sheet : sheets) textures->removeTextureForKey(sheet + ".png");
+    dropMatchSheets(OpponentSheets::Grouped, !keepsTutorialSheet);
 }
 
 void GameLayer03::onEnter() {
@@ -364,10 +359,5 @@ void GameLayer03::nodeRemoveFromParentAndCleanup(eng::Node* node) {
 }
 
 eng::LayerColor* GameLayer03::showDebugView(const eng::Rect& rect, const eng::Color4B& colour, int tag) {
-    removeChildByTag(tag, true);
-    eng::LayerColor* view = eng::LayerColor::create(colour, rect.size.width, rect.size.height);
-    if (!view) return nullptr;
-    view->setPosition(rect.origin);
-    addChild(view, tag, tag);
-    return view;
+    return ::showDebugView(this, rect, colour, tag);
 }
