@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory_resource>
+#include <unordered_map>
 
 #include "engine/base/Log.h"
 
@@ -45,7 +47,10 @@ struct Scheduler::Impl {
     std::vector<std::unique_ptr<UpdateEntry>> pendingUpdates;
     std::vector<std::unique_ptr<Timer>> timers;  // arrival order
     std::vector<std::unique_ptr<Timer>> retired;
-    std::unordered_map<const void*, bool> paused;  // per-target pause state
+    // Per-target pause state. Every node leaving the stage pauses itself, so its entries come from
+    // a pool that keeps freed ones for the next.
+    std::pmr::unsynchronized_pool_resource pausePool;
+    std::pmr::unordered_map<const void*, bool> paused{&pausePool};
     int passDepth = 0;
     bool sweepDue = false;
 
