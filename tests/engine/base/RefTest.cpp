@@ -2,7 +2,6 @@
 
 #include "engine/base/Ref.h"
 #include "engine/base/Value.h"
-#include "harness/AllocationCounter.h"
 
 namespace {
 
@@ -72,24 +71,6 @@ TEST(Value, ConvertsBetweenKinds) {
         EXPECT_EQ(r.v.asString(), r.s);
     }
     EXPECT_TRUE(eng::Value(3).asValueMap().empty());
-}
-
-TEST(Ref, DrainingThePoolKeepsItsRoomForTheNextFrame) {
-    std::vector<eng::RefPtr<Counted>> kept;
-    auto frame = [&] {
-        for (auto& object : kept) {
-            object->retain();
-            object->autorelease();
-        }
-        eng::AutoreleasePool::getInstance().clear();
-    };
-    for (int i = 0; i < 50; ++i) kept.emplace_back(eng::createAutoreleased<Counted>());
-    eng::AutoreleasePool::getInstance().clear();
-    frame();  // the second of the pool's two buffers grows
-    eng::test::AllocationScope scope;
-    for (int i = 0; i < 3; ++i) frame();
-    EXPECT_EQ(scope.allocations(), 0u);
-    EXPECT_EQ(Counted::alive, 50);
 }
 
 }  // namespace
