@@ -35,23 +35,44 @@ public:
     auto end() const { return _items.end(); }
 
 private:
-    // Leaked on purpose: destroying it at exit could run after the last user (a static's
-    // destructor releasing nodes).
-    static std::vector<std::vector<T>>& pool() {
-        thread_local std::vector<std::vector<T>>* spare = new std::vector<std::vector<T>>();
-        return *spare;
+    using Pool = std::vector<std::vector<T>>;
+
+    // The thread's pool goes when the thread ends. Borrows after that (from the destructors of
+    // statics or of other thread-locals) just use plain vectors.
+    static Pool*& slot() {
+        thread_local Pool* pool = nullptr;
+        return pool;
+    }
+    static bool& ended() {
+        thread_local bool gone = false;
+        return gone;
+    }
+    struct Owner {
+        ~Owner() {
+            delete slot();
+            slot() = nullptr;
+            ended() = true;
+        }
+    };
+    static Pool* pool() {
+        Pool*& pool = slot();
+        if (!pool && !ended()) {
+            thread_local Owner owner;
+            pool = new Pool();
+        }
+        return pool;
     }
     static std::vector<T> take() {
-        auto& spare = pool();
-        if (spare.empty()) return {};
-        std::vector<T> items = std::move(spare.back());
-        spare.pop_back();
+        Pool* spare = pool();
+        if (!spare || spare->empty()) return {};
+        std::vector<T> items = std::move(spare->back());
+        spare->pop_back();
         return items;
     }
     static void giveBack(std::vector<T>&& items) {
         items.clear();
         if (items.capacity() == 0) return;
-        pool().push_back(std::move(items));
+        if (Pool* spare = pool()) spare->push_back(std::move(items));
     }
 
     std::vector<T> _items;
