@@ -232,10 +232,17 @@ void Scheduler::update(float dt) {
 void Scheduler::tick(float dt) {
     dt *= _timeScale;
     Impl& impl = *_impl;
-    ++impl.passDepth;
+    // Ends the pass however the callbacks leave it.
+    struct Pass {
+        Impl& impl;
+        explicit Pass(Impl& i) : impl(i) { ++impl.passDepth; }
+        ~Pass() {
+            if (--impl.passDepth == 0) impl.sweep();
+        }
+    } pass(impl);
 
-    // Entries are reached through their unique_ptr each time: an add may grow the list, but no
-    // entry is destroyed before the pass ends.
+    // By index, holding the entry rather than its slot: a timer added meanwhile may move the
+    // list's storage, but no entry is destroyed before the pass ends.
     for (std::size_t i = 0; i < impl.updates.size(); ++i) {
         UpdateEntry& u = *impl.updates[i];
         if (u.removed || impl.isPaused(u.target)) continue;
@@ -264,8 +271,6 @@ void Scheduler::tick(float dt) {
         if (last) unschedule(t.key, t.target);  // before the call, so it may schedule the key again
         t.callback(passed);
     }
-
-    if (--impl.passDepth == 0) impl.sweep();
 }
 
 }  // namespace eng
