@@ -131,16 +131,23 @@ def main():
         with open(dump) as f:
             settings = json.load(f)["settings"]
         relaunch_wrote = {k for k, v in after.items() if committed.get(k, "absent") != v}
+        truth = dict(after)
         for key, expected in after.items():
             actual = settings.get(key)
             if same(expected, actual):
                 continue
             # The flush under way at the kill may or may not have committed.
             if key in uncertain and key not in relaunch_wrote and same(uncertain[key], actual):
+                truth[key] = uncertain[key]
                 continue
             failures.append(f"{where}: {key} reported written as {expected}, the store holds {actual!r}")
+        for key, value in uncertain.items():
+            if key not in after and key not in relaunch_wrote and same(value, settings.get(key)):
+                truth[key] = value
         if failures:
             break
+        # What the store holds now is the next round's starting point.
+        _rewrite_committed(flush_log, truth)
 
     shutil.rmtree(work, ignore_errors=True)
     if failures:
