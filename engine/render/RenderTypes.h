@@ -51,6 +51,7 @@ struct FrameStats {
     int textureUploads = 0;   // images and glyph pages sent to the GPU
     double updateSeconds = 0.0;  // the frame's update: queued functions, actions, updates, timers
     double drawSeconds = 0.0;    // the frame's draw submission, without waiting for the rasteriser
+    double presentSeconds = 0.0; // waiting for the rasteriser and showing the frame on the surface
 };
 
 // Premultiplies a straight colour and opacity into a vertex colour.

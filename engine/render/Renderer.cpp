@@ -9,6 +9,7 @@
 #include "engine/director/GLView.h"
 #include "engine/render/GLES.h"
 #include "engine/render/GLProgram.h"
+#include "engine/render/OffscreenSurface.h"
 #include "engine/render/RenderSurface.h"
 #include "engine/resources/Image.h"
 #include "engine/resources/Texture2D.h"
@@ -312,11 +313,16 @@ void Renderer::beginFrame(const GLView& view) {
     glClear(GL_COLOR_BUFFER_BIT);
     bindTarget(s);
     _inFrame = true;
+    // The clear waits while the rasteriser is still busy with the last frame: that is its time.
+    const std::int64_t cleared = nowNanos();
+    _stats.presentSeconds = static_cast<double>(cleared - _frameStartNanos) * 1e-9;
+    _frameStartNanos = cleared;
 }
 
 void Renderer::endFrame() {
     if (!_inFrame) return;
     flush();
+    const std::int64_t flushed = nowNanos();
     while (!_targets.empty()) popTarget();
     _inFrame = false;
     _frameDrawn = true;
@@ -330,7 +336,8 @@ void Renderer::endFrame() {
     }
     presentFrame();
     _stats.textureUploads = static_cast<int>(g_uploads - _uploadsAtFrameStart);
-    _stats.drawSeconds = static_cast<double>(nowNanos() - _frameStartNanos) * 1e-9;
+    _stats.drawSeconds = static_cast<double>(flushed - _frameStartNanos) * 1e-9;
+    _stats.presentSeconds += static_cast<double>(nowNanos() - flushed) * 1e-9;
     _lastStats = _stats;
     _stats.updateSeconds = 0.0;
 }
@@ -338,6 +345,12 @@ void Renderer::endFrame() {
 // The frame target scaled onto the surface's own framebuffer.
 void Renderer::presentFrame() {
     const int sw = _surface->pixelWidth(), sh = _surface->pixelHeight();
+    // Nobody sees an off-screen surface: the frame target is all there is. The flush lets the
+    // rasteriser start on the frame while the next one is updated.
+    if (dynamic_cast<OffscreenSurface*>(_surface)) {
+        glFlush();
+        return;
+    }
     if (sw <= 0 || sh <= 0) return;
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glViewport(0, 0, sw, sh);
@@ -353,11 +366,7 @@ void Renderer::presentFrame() {
                             {-1.f, 1.f, 255, 255, 255, 255, 0.f, 1.f},
                             {1.f, 1.f, 255, 255, 255, 255, 1.f, 1.f}};
     glBindBuffer(GL_ARRAY_BUFFER, _vertexBuffer);
-    if (_vertexBufferBytes < sizeof quad) {
-        _vertexBufferBytes = std::max<std::size_t>(sizeof quad, 4096 * sizeof(Vertex));
-        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(_vertexBufferBytes), nullptr, GL_DYNAMIC_DRAW);
-    }
-    glBufferSubData(GL_ARRAY_BUFFER, 0, sizeof quad, quad);
+    glBufferData(GL_ARRAY_BUFFER, sizeof quad, quad, GL_STREAM_DRAW);
     setVertexAttributes();
     glDisableVertexAttribArray(GLProgram::VERTEX_ATTRIB_COLOR);
     glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
@@ -525,19 +534,13 @@ void Renderer::flush() {
     }
     const TargetState& target = _targets.empty() ? _frameState : _targets.back();
     glBindBuffer(GL_ARRAY_BUFFER, _vertexBuffer);
+    // A fresh store each time (orphaning the one the GPU may still read) rather than an update in
+    // place, which would wait for the previous draws to finish.
     const std::size_t vbytes = _vertices.size() * sizeof(Vertex);
-    if (vbytes > _vertexBufferBytes) {
-        _vertexBufferBytes = std::max(vbytes, _vertexBufferBytes * 2);
-        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(_vertexBufferBytes), nullptr, GL_DYNAMIC_DRAW);
-    }
-    glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(vbytes), _vertices.data());
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vbytes), _vertices.data(), GL_STREAM_DRAW);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, _indexBuffer);
     const std::size_t ibytes = _indices.size() * sizeof(std::uint16_t);
-    if (ibytes > _indexBufferBytes) {
-        _indexBufferBytes = std::max(ibytes, _indexBufferBytes * 2);
-        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(_indexBufferBytes), nullptr, GL_DYNAMIC_DRAW);
-    }
-    glBufferSubData(GL_ELEMENT_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(ibytes), _indices.data());
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(ibytes), _indices.data(), GL_STREAM_DRAW);
     setVertexAttributes();
     glActiveTexture(GL_TEXTURE0);
 
