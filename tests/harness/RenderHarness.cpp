@@ -105,27 +105,26 @@ bool near(Color4B a, Color4B b, int tolerance) {
            std::abs(a.a - b.a) <= tolerance;
 }
 
-RenderHarness::RenderHarness(Size frameSize, bool setUpDesign) : _engine(frameSize, setUpDesign) {
+OffscreenDrawing::OffscreenDrawing(Size frameSize) {
     _surface = render::OffscreenSurface::create(static_cast<int>(frameSize.width), static_cast<int>(frameSize.height),
                                                 _error);
     if (_surface) _ready = Director::getInstance()->setRenderSurface(_surface.get(), &_error);
 }
 
-RenderHarness::~RenderHarness() = default;
-
-Picture RenderHarness::frame() {
-    _engine.step(1);
-    return lastFrame();
+OffscreenDrawing::~OffscreenDrawing() {
+    if (Director* director = Director::getInstanceIfExists(); director && _surface &&
+                                                               director->getRenderSurface() == _surface.get())
+        director->setRenderSurface(nullptr);
 }
 
-Picture RenderHarness::lastFrame() const {
+Picture OffscreenDrawing::lastFrame() const {
     Picture p;
     if (!_ready) return p;
     Director::getInstance()->getRenderer()->readFrame(p.rgba, p.width, p.height);
     return p;
 }
 
-Color4B RenderHarness::atDesign(const Picture& picture, const Vec2& designPoint) const {
+Color4B OffscreenDrawing::atDesign(const Picture& picture, const Vec2& designPoint) {
     const Vec2 screen = Director::getInstance()->getOpenGLView()->convertDesignToScreen(designPoint);
     return picture.at(static_cast<int>(std::floor(screen.x)), static_cast<int>(std::floor(screen.y)));
 }

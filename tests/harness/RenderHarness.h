@@ -48,29 +48,50 @@ bool writeSheet(const std::string& dir, const std::string& name, const std::vect
 // Colours this close per channel count as the same (blending and filtering round).
 [[nodiscard]] bool near(Color4B a, Color4B b, int tolerance = 3);
 
-class RenderHarness {
+// Gives the running director an off-screen surface of the frame size for its lifetime; made after
+// the engine (a harness), it goes before it, detaching the surface first.
+class OffscreenDrawing {
 public:
-    explicit RenderHarness(Size frameSize = {640.f, 960.f}, bool setUpDesign = true);
-    ~RenderHarness();
-    RenderHarness(const RenderHarness&) = delete;
-    RenderHarness& operator=(const RenderHarness&) = delete;
+    explicit OffscreenDrawing(Size frameSize);
+    ~OffscreenDrawing();
+    OffscreenDrawing(const OffscreenDrawing&) = delete;
+    OffscreenDrawing& operator=(const OffscreenDrawing&) = delete;
 
-    [[nodiscard]] EngineHarness& engine() { return _engine; }
     [[nodiscard]] bool ready() const { return _ready; }
     [[nodiscard]] const std::string& error() const { return _error; }
-
-    // Steps one frame and reads it back.
-    Picture frame();
     // The last drawn frame.
     [[nodiscard]] Picture lastFrame() const;
     // The pixel under a design point of `picture` (converted through the view like a touch).
-    [[nodiscard]] Color4B atDesign(const Picture& picture, const Vec2& designPoint) const;
+    [[nodiscard]] static Color4B atDesign(const Picture& picture, const Vec2& designPoint);
 
 private:
-    std::unique_ptr<render::OffscreenSurface> _surface;  // outlives the engine, which draws on it
-    EngineHarness _engine;
+    std::unique_ptr<render::OffscreenSurface> _surface;
     bool _ready = false;
     std::string _error;
+};
+
+class RenderHarness {
+public:
+    explicit RenderHarness(Size frameSize = {640.f, 960.f}, bool setUpDesign = true)
+        : _engine(frameSize, setUpDesign), _drawing(frameSize) {}
+
+    [[nodiscard]] EngineHarness& engine() { return _engine; }
+    [[nodiscard]] bool ready() const { return _drawing.ready(); }
+    [[nodiscard]] const std::string& error() const { return _drawing.error(); }
+
+    // Steps one frame and reads it back.
+    Picture frame() {
+        _engine.step(1);
+        return _drawing.lastFrame();
+    }
+    [[nodiscard]] Picture lastFrame() const { return _drawing.lastFrame(); }
+    [[nodiscard]] static Color4B atDesign(const Picture& picture, const Vec2& designPoint) {
+        return OffscreenDrawing::atDesign(picture, designPoint);
+    }
+
+private:
+    EngineHarness _engine;
+    OffscreenDrawing _drawing;
 };
 
 }  // namespace eng::test
