@@ -191,6 +191,7 @@ bool Renderer::setUpGl(std::string& error) {
     _boundTexture = ~0u;
     _boundBlend = BlendFunc{0, 0};
     _frameDrawn = false;
+    _uploadsAtFrameStart = g_uploads;
     _ready = true;
     return true;
 }
@@ -272,7 +273,6 @@ void Renderer::beginFrame(const GLView& view) {
     const double update = _stats.updateSeconds;
     _stats = FrameStats{};
     _stats.updateSeconds = update;
-    _uploadsAtFrameStart = g_uploads;
     if (!_surface->makeCurrent()) {
         log("Renderer: the surface's context cannot be made current; frame skipped");
         return;
@@ -335,7 +335,9 @@ void Renderer::endFrame() {
             if (done) done(_readBuffer, _frameWidth, _frameHeight);
     }
     presentFrame();
+    // Since the last frame: images whose loads completed during the update count too.
     _stats.textureUploads = static_cast<int>(g_uploads - _uploadsAtFrameStart);
+    _uploadsAtFrameStart = g_uploads;
     _stats.drawSeconds = static_cast<double>(flushed - _frameStartNanos) * 1e-9;
     _stats.presentSeconds += static_cast<double>(nowNanos() - flushed) * 1e-9;
     _lastStats = _stats;

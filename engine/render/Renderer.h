@@ -188,7 +188,7 @@ private:
     std::vector<std::uint8_t> _readBuffer;
     FrameStats _stats;
     FrameStats _lastStats;
-    std::uint64_t _uploadsAtFrameStart = 0;
+    std::uint64_t _uploadsAtFrameStart = 0;  // the upload count when the last frame ended
     std::int64_t _frameStartNanos = 0;
 };
 

@@ -78,10 +78,13 @@ bool writeSheet(const std::string& dir, const std::string& name, const std::vect
         for (int yy = 0; yy < f.height; ++yy)
             for (int xx = 0; xx < f.width; ++xx) {
                 std::uint8_t* p = sheet.rgba.data() + (static_cast<std::size_t>(yy) * sheet.width + x + xx) * 4;
-                p[0] = f.colour.r;
-                p[1] = f.colour.g;
-                p[2] = f.colour.b;
-                p[3] = f.colour.a;
+                Color4B c = f.colour;
+                if (f.topColour.a == 255 && yy < f.height / 2) c = f.topColour;
+                else if (f.rightColour.a == 255 && xx >= f.width / 2) c = f.rightColour;
+                p[0] = c.r;
+                p[1] = c.g;
+                p[2] = c.b;
+                p[3] = c.a;
             }
         plist += "<key>" + f.name + "</key>\n<dict>\n<key>frame</key>\n<string>{{" + std::to_string(x) + ",0},{" +
                  std::to_string(f.width) + "," + std::to_string(f.height) +

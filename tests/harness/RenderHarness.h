@@ -42,6 +42,8 @@ struct SheetFrame {
     Color4B colour;
     int width = 0;
     int height = 0;
+    Color4B rightColour{0, 0, 0, 0};  // when opaque, the right half has this colour
+    Color4B topColour{0, 0, 0, 0};    // when opaque, the top half has this colour (before the right)
 };
 bool writeSheet(const std::string& dir, const std::string& name, const std::vector<SheetFrame>& frames);
 
