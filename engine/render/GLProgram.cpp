@@ -18,13 +18,19 @@ std::string withPrecision(const std::string& fragment) {
     return "#ifdef GL_ES\nprecision mediump float;\n#endif\n" + fragment;
 }
 
+// The compiler's message on one line.
+std::string oneLine(std::string text) {
+    while (!text.empty() && (text.back() == '\0' || text.back() == '\n')) text.pop_back();
+    for (std::size_t i = 0; (i = text.find('\n', i)) != std::string::npos;) text.replace(i, 1, "; ");
+    return text;
+}
+
 std::string shaderLog(GLuint shader) {
     GLint length = 0;
     glGetShaderiv(shader, GL_INFO_LOG_LENGTH, &length);
     std::string text(static_cast<std::size_t>(length > 1 ? length : 1), '\0');
     glGetShaderInfoLog(shader, length, nullptr, text.data());
-    while (!text.empty() && (text.back() == '\0' || text.back() == '\n')) text.pop_back();
-    return text;
+    return oneLine(text);
 }
 
 std::string programLog(GLuint program) {
@@ -32,8 +38,7 @@ std::string programLog(GLuint program) {
     glGetProgramiv(program, GL_INFO_LOG_LENGTH, &length);
     std::string text(static_cast<std::size_t>(length > 1 ? length : 1), '\0');
     glGetProgramInfoLog(program, length, nullptr, text.data());
-    while (!text.empty() && (text.back() == '\0' || text.back() == '\n')) text.pop_back();
-    return text;
+    return oneLine(text);
 }
 
 GLuint compileShader(GLenum type, const std::string& source, std::string& log) {

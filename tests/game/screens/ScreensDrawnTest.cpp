@@ -16,10 +16,13 @@
 #include "Screens/TitleLayer.h"
 #include "Utils/DataHelper.h"
 #include "Utils/PrivateUserDefault.h"
+#include "Utils/ShaderFunction.h"
 #include "engine/director/Director.h"
 #include "engine/nodes/NodeCreate.h"
 #include "engine/platform/System.h"
+#include "engine/nodes/Sprite.h"
 #include "engine/render/Capture.h"
+#include "engine/resources/FileUtils.h"
 #include "engine/resources/SpriteFrameCache.h"
 #include "engine/storage/UserDefault.h"
 #include "game/startup/GameBoot.h"
@@ -142,6 +145,45 @@ TEST_F(ScreensDrawn, ResultScreenCaptureEqualsTheScreenshotOfThatFrame) {
     ASSERT_EQ(captured.height, 960);
     EXPECT_EQ(captured.differingPixels(shot), 0u);
     EXPECT_GT(captured.pixelsUnlike(captured.at(0, 0)), 0u);
+}
+
+// The grey program from "gray.vsh" and "gray.fsh" on a red sprite; sources that do not compile
+// leave the sprite red on its old program, with the compiler's message in the log.
+TEST_F(ScreensDrawn, TheGreyProgramGreysASpriteAndABrokenOneChangesNothing) {
+    const std::string dir = boot.harness().writableDir() + "/grey";
+    eng::FileUtils::getInstance()->createDirectory(dir);
+    ASSERT_TRUE(eng::test::writeSheet(dir, "grey", {{"grey_red.png", {255, 0, 0, 255}, 40, 40}}));
+    eng::SpriteFrameCache::getInstance()->addSpriteFramesWithFile(dir + "/grey.plist");
+    eng::Scene* scene = eng::Scene::create();
+    show(scene);
+    auto* greyed = eng::Sprite::createWithSpriteFrameName("grey_red.png");
+    greyed->setPosition(100.f, 100.f);
+    scene->addChild(greyed);
+    auto* kept = eng::Sprite::createWithSpriteFrameName("grey_red.png");
+    kept->setPosition(200.f, 100.f);
+    scene->addChild(kept);
+
+    ASSERT_TRUE(ShaderFunction::graySprite(greyed));
+    ASSERT_NE(greyed->getGLProgram(), nullptr);
+    // A broken fragment source found before the shipped one.
+    const std::string broken = boot.harness().writableDir() + "/broken";
+    eng::FileUtils::getInstance()->createDirectory(broken + "/data");
+    eng::FileUtils::getInstance()->writeStringToFile(
+        "void main() { gl_FragColor = texture2D(u_missing, v_texCoord); }", broken + "/data/gray.fsh");
+    auto roots = eng::FileUtils::getInstance()->getResourceRoots();
+    roots.insert(roots.begin(), broken);
+    eng::FileUtils::getInstance()->setResourceRoots(roots);
+    EXPECT_FALSE(ShaderFunction::graySprite(kept));
+    EXPECT_EQ(kept->getGLProgram(), nullptr);
+    EXPECT_TRUE(boot.harness().logs().contains("u_missing"));
+
+    boot.step();
+    const Picture p = keep("grey");
+    const eng::Color4B grey = eng::test::OffscreenDrawing::atDesign(p, {100.f, 100.f});
+    EXPECT_NEAR(grey.r, 76, 3);  // 0.299 x 255
+    EXPECT_EQ(grey.r, grey.g);
+    EXPECT_EQ(grey.g, grey.b);
+    EXPECT_TRUE(eng::test::near(eng::test::OffscreenDrawing::atDesign(p, {200.f, 100.f}), {255, 0, 0, 255}));
 }
 
 struct Height {
