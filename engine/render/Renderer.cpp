@@ -205,6 +205,11 @@ void Renderer::tearDownGl() {
         if (_blitProgram) glDeleteProgram(_blitProgram);
     }
     _vertexBuffer = _indexBuffer = _frameBuffer = _frameTexture = _blitProgram = 0;
+    for (GLProgram** p : {&_texturedProgram, &_colouredProgram})
+        if (*p) {
+            (*p)->release();
+            *p = nullptr;
+        }
     _frameWidth = _frameHeight = 0;
     _vertices.clear();
     _indices.clear();
@@ -481,8 +486,13 @@ bool Renderer::beginSubmission(const DrawState& state, int vertexCount, int inde
     GLProgram* program = state.program;
     if (program && !program->prepare()) program = nullptr;  // its failure is logged once
     if (!program) {
-        program = GLProgramCache::getInstance()->getGLProgram(state.texture ? GLProgram::SHADER_NAME_POSITION_TEXTURE_COLOR
-                                                                             : GLProgram::SHADER_NAME_POSITION_COLOR);
+        GLProgram*& standard = state.texture ? _texturedProgram : _colouredProgram;
+        if (!standard) {
+            standard = GLProgramCache::getInstance()->getGLProgram(state.texture ? GLProgram::SHADER_NAME_POSITION_TEXTURE_COLOR
+                                                                                  : GLProgram::SHADER_NAME_POSITION_COLOR);
+            if (standard) standard->retain();
+        }
+        program = standard;
         if (!program || !program->prepare()) return false;
     }
     if (_vertices.size() + static_cast<std::size_t>(vertexCount) > kMaxVertices) flush();

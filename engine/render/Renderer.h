@@ -177,6 +177,8 @@ private:
     int _frameHeight = 0;
     bool _frameDrawn = false;
     unsigned _blitProgram = 0;
+    GLProgram* _texturedProgram = nullptr;  // the standard programs, retained
+    GLProgram* _colouredProgram = nullptr;
     unsigned _whiteTexture = 0;
 
     // Current GL state, to skip redundant calls.
