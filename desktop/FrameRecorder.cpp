@@ -64,14 +64,26 @@ int FrameRecorder::start(std::ostream& err) {
         return 0;
     }
     if (_options.stats) _frames.reserve(_options.frames ? static_cast<std::size_t>(std::min(*_options.frames, 1L << 20)) : 4096);
+    // Nobody sees an off-screen frame: only those read back are rasterised, unless the figures
+    // of every frame are asked for.
+    if (_surface && !_options.stats) director->getRenderer()->setDrawOnDemand(true);
+    requestIfDue(0);
     return 0;
+}
+
+void FrameRecorder::requestIfDue(long frame) {
+    if (_drawing && !_pending.empty() && _pending.front().frame == frame)
+        eng::Director::getInstance()->getRenderer()->requestFrame();
 }
 
 void FrameRecorder::frameDone(long frame) {
     if (!_drawing) return;
     auto* director = eng::Director::getInstance();
     if (_options.stats) _frames.push_back(director->getFrameStats());
-    if (_pending.empty() || _pending.front().frame != frame) return;
+    if (_pending.empty() || _pending.front().frame != frame) {
+        requestIfDue(frame + 1);
+        return;
+    }
     std::vector<std::uint8_t> pixels;
     int width = 0, height = 0;
     const bool read = director->getRenderer()->readFrame(pixels, width, height);
@@ -87,6 +99,7 @@ void FrameRecorder::frameDone(long frame) {
             eng::log("runner: frame %ld written to %s", frame, request.file.c_str());
         }
     }
+    requestIfDue(frame + 1);
 }
 
 bool FrameRecorder::finish(std::ostream& out, std::ostream& err) {

@@ -1,7 +1,9 @@
 #pragma once
 // The runner's drawing: an off-screen EGL surface when no window has given the director one, the
 // screenshots asked for with --screenshot (written after their frame is drawn, as PNGs of the
-// frame size), and the per-frame figures printed by --stats.
+// frame size), and the per-frame figures printed by --stats. Off-screen, every frame is built and
+// counted but only frames that are read back (screenshots, the game's captures) are rasterised,
+// unless --stats asks for the figures of every frame.
 #include <iosfwd>
 #include <memory>
 #include <vector>
@@ -33,6 +35,8 @@ public:
     bool finish(std::ostream& out, std::ostream& err);
 
 private:
+    void requestIfDue(long frame);
+
     const RunnerOptions& _options;
     std::unique_ptr<eng::render::OffscreenSurface> _surface;
     bool _drawing = false;

@@ -310,6 +310,15 @@ void Renderer::beginFrame(const GLView& view) {
     s.scissorRect[3] = y1 - y0;
 
     _targets.clear();
+    _rasterising = !_onDemand || _frameRequested || !_pendingReads.empty();
+    _frameRequested = false;
+    if (!_rasterising) {
+        _inFrame = true;
+        const std::int64_t started = nowNanos();
+        _stats.presentSeconds = static_cast<double>(started - _frameStartNanos) * 1e-9;
+        _frameStartNanos = started;
+        return;
+    }
     glBindFramebuffer(GL_FRAMEBUFFER, _frameBuffer);
     glViewport(0, 0, width, height);
     glDisable(GL_SCISSOR_TEST);
@@ -330,6 +339,15 @@ void Renderer::endFrame() {
     const std::int64_t flushed = nowNanos();
     while (!_targets.empty()) popTarget();
     _inFrame = false;
+    if (!_rasterising) {
+        _stats.textureUploads = static_cast<int>(g_uploads - _uploadsAtFrameStart);
+        _uploadsAtFrameStart = g_uploads;
+        _stats.drawSeconds = static_cast<double>(flushed - _frameStartNanos) * 1e-9;
+        _lastStats = _stats;
+        _stats.updateSeconds = 0.0;
+        _rasterising = true;
+        return;
+    }
     _frameDrawn = true;
     if (!_pendingReads.empty()) {
         readFramebuffer(_frameBuffer, _frameWidth, _frameHeight, _readBuffer);
@@ -392,6 +410,7 @@ bool Renderer::readFrame(std::vector<std::uint8_t>& rgba, int& width, int& heigh
 
 void Renderer::readNextFrame(ReadCallback done) {
     if (!_ready) return;
+    _frameRequested = true;
     _pendingReads.push_back(std::move(done));
 }
 
@@ -545,6 +564,14 @@ void Renderer::flush() {
         return;
     }
     const TargetState& target = _targets.empty() ? _frameState : _targets.back();
+    if (_targets.empty() && !_rasterising) {
+        // Built and counted, not rasterised: nobody will read this frame.
+        _stats.drawCalls += static_cast<int>(_batches.size());
+        _vertices.clear();
+        _indices.clear();
+        _batches.clear();
+        return;
+    }
     glBindBuffer(GL_ARRAY_BUFFER, _vertexBuffer);
     // A fresh store each time (orphaning the one the GPU may still read) rather than an update in
     // place, which would wait for the previous draws to finish.

@@ -71,6 +71,14 @@ public:
     // presents it. The stats of this frame then become getLastFrameStats().
     void endFrame();
     [[nodiscard]] bool isInFrame() const { return _inFrame; }
+    // On demand, frames are built and counted as usual but rasterised only when something will
+    // read them (a capture, readNextFrame, requestFrame()); render targets always are. For an
+    // off-screen surface nobody sees, as in the headless runner, where a software rasteriser
+    // would otherwise spend most of each frame on pictures no one looks at. Off by default.
+    void setDrawOnDemand(bool onDemand) { _onDemand = onDemand; }
+    [[nodiscard]] bool isDrawOnDemand() const { return _onDemand; }
+    // The next frame is rasterised even on demand.
+    void requestFrame() { _frameRequested = true; }
     void setClearColor(const Color4F& color) { _clearColor = color; }
 
     // --- submission (vertices already in design points) -----------------------------------------
@@ -95,7 +103,7 @@ public:
 
     // --- read-back ---------------------------------------------------------------------------
     // The last finished frame, upright RGBA with straight alpha, of the frame size. False when
-    // no frame has been drawn.
+    // no frame has been drawn (on demand: the last frame that was rasterised).
     bool readFrame(std::vector<std::uint8_t>& rgba, int& width, int& height);
     // `done` gets the pixels of the next frame drawn, when that frame ends (before it is shown).
     using ReadCallback = std::function<void(const std::vector<std::uint8_t>& rgba, int width, int height)>;
@@ -155,6 +163,9 @@ private:
     RenderSurface* _surface = nullptr;
     bool _ready = false;
     bool _inFrame = false;
+    bool _onDemand = false;
+    bool _frameRequested = false;
+    bool _rasterising = true;  // the frame being built goes to GL
     Color4F _clearColor{0.f, 0.f, 0.f, 1.f};
     int _maxTextureSize = 0;
 

@@ -94,6 +94,15 @@ TEST_F(RunnerDrawing, ScreenshotsStatsAndTheDumpShowWhatWasDrawn) {
     ASSERT_TRUE(dump["render"].is_object());
     EXPECT_GT(dump["render"]["drawCalls"].get<int>(), 0);
     EXPECT_GT(dump["render"]["quads"].get<int>(), 0);
+
+    // Without --stats only the frames read back are rasterised: the same pictures and figures.
+    const std::string again = (dir / "again.png").string();
+    ASSERT_EQ(run({"--frames", "40", "--quiet", "--screenshot", "39:" + again, "--frame-size", "320x480", "--dump",
+                   (dir / "dump2.json").string()}),
+              0)
+        << err;
+    EXPECT_EQ(eng::test::readPicture(again).differingPixels(eng::test::readPicture(b)), 0u);
+    EXPECT_EQ(nlohmann::json::parse(readFile(dir / "dump2.json"))["render"], dump["render"]);
 }
 
 TEST_F(RunnerDrawing, AScreenshotThatCannotBeWrittenOrIsNeverReachedFailsTheRun) {
