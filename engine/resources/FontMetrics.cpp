@@ -562,4 +562,9 @@ bool layoutTrueTypeText(const std::string& ttfFile, float fontSize, const std::s
     return trueTypeLayout(ttfFile, fontSize, text, out, true);
 }
 
+void clearFontMetricsCache() {
+    std::lock_guard lock(g_mutex);
+    g_bitmapFonts.clear();
+}
+
 }  // namespace eng

@@ -49,4 +49,7 @@ std::optional<Size> measureTrueTypeText(const std::string& ttfFile, float fontSi
 bool layoutBitmapFontText(const std::string& fntFile, const std::string& text, TextLayout& out);
 bool layoutTrueTypeText(const std::string& ttfFile, float fontSize, const std::string& text, TextLayout& out);
 
+// Forgets every font read so far (for tools that rewrite a font file in place, such as the fuzzer).
+void clearFontMetricsCache();
+
 }  // namespace eng
