@@ -18,6 +18,8 @@
 #include "engine/events/Touch.h"
 #include "engine/nodes/NodeCreate.h"
 #include "engine/nodes/Scene.h"
+#include "engine/render/GLProgram.h"
+#include "engine/render/Renderer.h"
 #include "engine/scheduler/Scheduler.h"
 
 namespace eng {
@@ -47,6 +49,7 @@ Node* Node::create() {
 bool Node::init() { return true; }
 
 Node::~Node() {
+    if (_glProgram) _glProgram->release();
     auto children = std::move(_children);
     _children.clear();
     for (Node* child : children) {
@@ -532,6 +535,27 @@ std::string Node::getClassName() const {
 void Node::visit() {
     std::uint64_t counter = 1;
     visit(counter);
+    Director* director = Director::getInstanceIfExists();
+    render::Renderer* renderer = director ? director->getRenderer() : nullptr;
+    if (renderer && renderer->isDrawingIntoTarget()) visit(*renderer, AffineTransform::IDENTITY);
+}
+
+void Node::visit(render::Renderer& renderer, const AffineTransform& parentToWorld) {
+    if (!_visible) return;
+    const AffineTransform world = getNodeToParentTransform().then(parentToWorld);
+    std::size_t i = 0;
+    for (; i < _children.size() && _children[i]->_localZOrder < 0; ++i) _children[i]->visit(renderer, world);
+    draw(renderer, world);
+    for (; i < _children.size(); ++i) _children[i]->visit(renderer, world);
+}
+
+void Node::draw(render::Renderer&, const AffineTransform&) {}
+
+void Node::setGLProgram(GLProgram* program) {
+    if (program == _glProgram) return;
+    if (program) program->retain();
+    if (_glProgram) _glProgram->release();
+    _glProgram = program;
 }
 
 void Node::visit(std::uint64_t& counter) {
