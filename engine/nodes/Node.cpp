@@ -12,6 +12,7 @@
 #include "engine/actions/Action.h"
 #include "engine/actions/ActionManager.h"
 #include "engine/base/Log.h"
+#include "engine/base/ScratchVector.h"
 #include "engine/director/Director.h"
 #include "engine/events/EventDispatcher.h"
 #include "engine/events/Touch.h"
@@ -190,7 +191,7 @@ void Node::removeChildByTag(int tag, bool cleanup) {
 void Node::removeAllChildren() { removeAllChildrenWithCleanup(true); }
 
 void Node::removeAllChildrenWithCleanup(bool cleanup) {
-    std::vector<RefPtr<Node>> snapshot(_children.begin(), _children.end());
+    const ScratchVector<RefPtr<Node>> snapshot(_children.begin(), _children.end());
     for (auto& child : snapshot)
         if (child->_parent == this) detachChild(child.get(), cleanup);
 }
@@ -359,7 +360,7 @@ void Node::onEnter() {
     _running = true;
     resume();
     // Children added by an override (or by a child's hook) enter through addChild; skip those.
-    std::vector<RefPtr<Node>> snapshot(_children.begin(), _children.end());
+    const ScratchVector<RefPtr<Node>> snapshot(_children.begin(), _children.end());
     for (auto& child : snapshot)
         if (child->_parent == this && !child->_running) child->onEnter();
 }
@@ -367,13 +368,13 @@ void Node::onEnter() {
 void Node::onEnterTransitionDidFinish() {
     if (!_running || _transitionFinished) return;
     _transitionFinished = true;
-    std::vector<RefPtr<Node>> snapshot(_children.begin(), _children.end());
+    const ScratchVector<RefPtr<Node>> snapshot(_children.begin(), _children.end());
     for (auto& child : snapshot)
         if (child->_parent == this) child->onEnterTransitionDidFinish();
 }
 
 void Node::onExitTransitionDidStart() {
-    std::vector<RefPtr<Node>> snapshot(_children.begin(), _children.end());
+    const ScratchVector<RefPtr<Node>> snapshot(_children.begin(), _children.end());
     for (auto& child : snapshot)
         if (child->_parent == this) child->onExitTransitionDidStart();
 }
@@ -383,7 +384,7 @@ void Node::onExit() {
     pause();
     _running = false;
     _transitionFinished = false;
-    std::vector<RefPtr<Node>> snapshot(_children.begin(), _children.end());
+    const ScratchVector<RefPtr<Node>> snapshot(_children.begin(), _children.end());
     for (auto& child : snapshot)
         if (child->_parent == this && child->_running) child->onExit();
 }
@@ -392,7 +393,7 @@ void Node::cleanup() {
     if (_actionManager) _actionManager->removeAllActionsFromTarget(this);
     if (_scheduler) _scheduler->unscheduleAllForTarget(this);
     if (_eventDispatcher) _eventDispatcher->removeEventListenersForTarget(this);
-    std::vector<RefPtr<Node>> snapshot(_children.begin(), _children.end());
+    const ScratchVector<RefPtr<Node>> snapshot(_children.begin(), _children.end());
     for (auto& child : snapshot) child->cleanup();
 }
 
