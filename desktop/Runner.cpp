@@ -4,9 +4,11 @@
 #include <chrono>
 #include <climits>
 #include <filesystem>
+#include <iostream>
 #include <ostream>
 
 #include "desktop/Dump.h"
+#include "desktop/FrameRecorder.h"
 #include "desktop/HostLink.h"
 #include "desktop/JvmLauncher.h"
 #include "desktop/Script.h"
@@ -153,6 +155,9 @@ int runGame(const RunnerOptions& options, std::ostream& err) {
     auto* director = eng::Director::getInstance();
     director->setOpenGLView(eng::GLView::createWithRect(
         "brindlemarsh", eng::Rect(0, 0, static_cast<float>(options.frameWidth), static_cast<float>(options.frameHeight))));
+    // Before the game starts, so that images go to the GPU as their loads complete.
+    FrameRecorder recorder(options);
+    if (const int code = recorder.start(err); code != 0) return code;
 
     if (!options.noJvm) {
         JvmSettings jvm;
@@ -206,6 +211,7 @@ int runGame(const RunnerOptions& options, std::ostream& err) {
         // one, so a run is the same however fast the machine is.
         eng::TextureCache::getInstance()->waitForPendingLoads();
         director->mainLoop(kFrameStep);
+        recorder.frameDone(frame);
         if (director->isEnded()) break;
     }
 
@@ -215,7 +221,7 @@ int runGame(const RunnerOptions& options, std::ostream& err) {
             return 1;
         }
     }
-    return 0;
+    return recorder.finish(std::cout, err) ? 0 : 1;
 }
 
 }  // namespace desktop

@@ -48,7 +48,6 @@ struct PathCase {
     std::function<void(BallSprite&)> start;
     std::function<FlightPath(const Scene&)> path;
 };
-void PrintTo(const PathCase& c, std::ostream* os) { *os << c.name; }
 
 // The spiral's points: about `centre`, one every 10 degrees from 0 to `lastAngle`, the radius
 // shrinking by a 144th after each.
