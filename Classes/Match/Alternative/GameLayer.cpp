@@ -12,11 +12,9 @@
 #include "Match/MatchSheets.h"
 #include "Match/Story/StoryRally.h"
 #include "Sprites/AuraSprite.h"
-#include "Sprites/BackgroundSprite.h"
 #include "Sprites/EnemySprite.h"
 #include "Sprites/FlyType.h"
 #include "Sprites/PlayerSprite.h"
-#include "Utils/GameViewHelper.h"
 #include "Utils/PrivateUserDefault.h"
 #include "Utils/RandomHelper.h"
 #include "Utils/VisibleRect.h"
@@ -28,8 +26,6 @@
 #include "engine/nodes/Sprite.h"
 #include "engine/platform/System.h"
 #include "engine/resources/FileUtils.h"
-#include "engine/resources/SpriteFrameCache.h"
-#include "engine/resources/TextureCache.h"
 
 namespace {
 

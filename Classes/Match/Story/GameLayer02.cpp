@@ -12,7 +12,6 @@
 #include "Utils/PrivateUserDefault.h"
 #include "Utils/SoundManager.h"
 #include "Utils/VisibleRect.h"
-#include "Widgets/MenuItemSpriteFrame.h"
 #include "engine/actions/Actions.h"
 #include "engine/base/Log.h"
 #include "engine/nodes/Label.h"
