@@ -347,14 +347,7 @@ void GameLayer::walkPlayer(PlayerSprite& player, float step) {
 
 bool GameLayer::judgeInFlight(BallSprite& ball, int index, EnemySprite& opponent, PlayerSprite& /*player*/,
                               const eng::Rect& tableBox) {
-    if (rally.missed) return true;
-    rally.followWithAura(ball);
-    if (ball.getBoundingBox().getMaxY() < rally.missLineY(tableBox)) {
-        missBall(ball);
-        return true;
-    }
-    if (!isGameOver) rally.strikeIfBack(ball, index, opponent, tableBox);
-    return false;
+    return rally.judgeFlight(ball, index, opponent, tableBox, isGameOver, *this);
 }
 
 void GameLayer::update(float dt) { rally.step(dt, *this); }

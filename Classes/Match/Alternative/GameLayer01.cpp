@@ -278,7 +278,7 @@ void GameLayer01::finalBlow(BallSprite& ball) {
 }
 
 // A ball got past: the match is lost, though not over for the swing until it ends 2 s later.
-void GameLayer01::miss(BallSprite& ball) {
+void GameLayer01::missBall(BallSprite& ball) {
     if (PlayerSprite* p = player()) p->lose();
     if (EnemySprite* e = opponent()) e->win();
     rally.missed = true;
@@ -319,14 +319,7 @@ void GameLayer01::followActors(EnemySprite& /*enemy*/, PlayerSprite& p) {
 
 bool GameLayer01::judgeInFlight(BallSprite& ball, int index, EnemySprite& enemy, PlayerSprite& /*player*/,
                                 const eng::Rect& tableBox) {
-    if (rally.missed) return true;
-    rally.followWithAura(ball);
-    if (ball.getBoundingBox().getMaxY() < rally.missLineY(tableBox)) {
-        miss(ball);
-        return true;
-    }
-    if (!getIsGameOver()) rally.strikeIfBack(ball, index, enemy, tableBox);
-    return false;
+    return rally.judgeFlight(ball, index, enemy, tableBox, getIsGameOver(), *this);
 }
 
 void GameLayer01::update(float dt) { rally.step(dt, *this); }

@@ -144,7 +144,7 @@ private:
     void launchShot(EnemySprite* enemy, BallSprite* ball, int flyType);
     void judge(BallSprite* ball, PlayerSprite* player);
     void finalBlow(BallSprite& ball);
-    void miss(BallSprite& ball);
+    void missBall(BallSprite& ball) override;
     // A banner at the visible centre (tag 14); nullptr when its frame is missing.
     eng::Sprite* showBanner(const char* frame);
     // The rally's questions of each frame.

@@ -331,11 +331,6 @@ bool StoryRally::stepTowards(eng::Node& walker, const eng::Vec2& target, const e
     return walker.getPositionX() < target.x;
 }
 
-void StoryRally::stepWalk(float dt) {
-    if (!walking) return;
-    if (EnemySprite* enemy = opponent()) stepWalk(*enemy, dt);
-}
-
 void StoryRally::stepWalk(EnemySprite& enemy, float dt) {
     if (!walking) return;
     enemy.move();
@@ -366,6 +361,18 @@ void StoryRally::strikeIfBack(BallSprite& ball, int index, EnemySprite& enemy, c
     enemy.setCurrentBallIndex(index);
     hitPoint = ball.getPosition();
     enemy.hit(true);
+}
+
+bool StoryRally::judgeFlight(BallSprite& ball, int index, EnemySprite& enemy, const eng::Rect& tableBox,
+                             bool matchOver, Rules& rules) {
+    if (missed) return true;
+    followWithAura(ball);
+    if (ball.getBoundingBox().getMaxY() < missLineY(tableBox)) {
+        rules.missBall(ball);
+        return true;
+    }
+    if (!matchOver) strikeIfBack(ball, index, enemy, tableBox);
+    return false;
 }
 
 void StoryRally::judgeReach(EnemySprite& enemy, PlayerSprite& p, const eng::Rect& tableBox, bool returnedThisFlight,

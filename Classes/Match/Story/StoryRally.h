@@ -142,7 +142,6 @@ public:
     void walkBackLater();
     void walkTo(const eng::Vec2& target);
     // One step of `kWalkSpeed` x dt toward the target; the walk ends on the step that passes it.
-    void stepWalk(float dt);
     void stepWalk(EnemySprite& opponent, float dt);
     // One x step of `walker` from `start` toward `target`; true once it has passed the target.
     static bool stepTowards(eng::Node& walker, const eng::Vec2& target, const eng::Vec2& start, float step);
@@ -153,6 +152,11 @@ public:
     void followWithAura(const BallSprite& ball) const;
     // The opponent strikes a returned ball that has reached its end of the table.
     void strikeIfBack(BallSprite& ball, int index, EnemySprite& opponent, const eng::Rect& tableBox);
+    // The judgement of the layers that judge balls in flight: none after a miss; the aura follows;
+    // a ball below the miss line is missed (Rules::missBall, true), else, while the match runs,
+    // struck back when it is back.
+    bool judgeFlight(BallSprite& ball, int index, EnemySprite& opponent, const eng::Rect& tableBox, bool matchOver,
+                     Rules& rules);
     // The judgement of the layers that judge reach before the flights: each shown ball, in pool
     // order, is missed below the miss line (Rules::missBall), returned when it is in the player's
     // reach and no return of this flight has been made (Rules::returnBall), else struck back by the
