@@ -215,4 +215,24 @@ TEST_F(SoundManagerTest, EverySwitchIsFlushedWhenChanged) {
     }
 }
 
+TEST_F(SoundManagerTest, BothSwitchesTogetherAreOneWriteAndOneFlush) {
+    auto* m = manager();
+    m->playBackgroundMusic("BGM_Title.mp3", true);
+    const unsigned id = m->playSound("SE_Flame_Loop.mp3", true, 1.f, 0.f, 1.f);
+    const auto flushes = store->flushCount();
+
+    EXPECT_FALSE(m->setSoundAndMusicEnable(false));
+    EXPECT_EQ(store->flushCount(), flushes + 1);
+    store->simulateCrashLosingUnflushed();
+    EXPECT_TRUE(store->getBoolForKey("sound_state", false));
+    EXPECT_TRUE(store->getBoolForKey("music_state", false));
+    EXPECT_FALSE(audio->isEffectPlaying(id));
+    EXPECT_TRUE(audio->isBackgroundMusicPaused());
+
+    EXPECT_TRUE(m->setSoundAndMusicEnable(true));
+    EXPECT_EQ(store->flushCount(), flushes + 2);
+    EXPECT_TRUE(audio->isBackgroundMusicPlaying());
+    EXPECT_TRUE(m->isSoundEnable());
+}
+
 }  // namespace
