@@ -24,6 +24,8 @@ struct RunnerOptions {
     std::string scriptPath;
     std::string dumpPath;
     bool quiet = false;
+    bool headless = false;  // no window even when there is a display
+    bool mute = false;      // no sound in a window
 };
 
 // Parses argv into `options`. Returns nullopt to run, or the exit code to leave with (0 after

@@ -17,6 +17,7 @@ TEST(RunGame, FixedClockAdvancesOneSecondEverySixtyFrames) {
     ASSERT_NE(mkdtemp(pattern), nullptr);
     RunnerOptions options;
     options.noJvm = true;
+    options.headless = true;
     options.quiet = true;
     options.dataDir = pattern;
     options.frames = 121;  // frames 0 to 120: two seconds on

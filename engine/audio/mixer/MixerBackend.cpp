@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 #include <SDL_mixer.h>
+#include <dlfcn.h>
 
 #include <array>
 #include <cmath>
@@ -142,9 +143,25 @@ private:
     bool _busyReported = false;
 };
 
+// ALSA's library prints its own lines for every configuration it cannot open (a machine without
+// a sound card prints a dozen); SDL reports the failure that matters in one.
+void ignoreAlsaLine(const char*, int, const char*, int, const char*, ...) {}
+
+void quietenAlsa() {
+    using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
+    static bool done = false;
+    if (done) return;
+    done = true;
+    void* alsa = dlopen("libasound.so.2", RTLD_NOW | RTLD_GLOBAL);  // kept: SDL loads the same one
+    if (!alsa) return;
+    if (auto set = reinterpret_cast<int (*)(Handler)>(dlsym(alsa, "snd_lib_error_set_handler")))
+        set(ignoreAlsaLine);
+}
+
 }  // namespace
 
 std::unique_ptr<AudioBackend> openMixerBackend(std::string& whyNot) {
+    quietenAlsa();
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         whyNot = SDL_GetError();
         return nullptr;
