@@ -11,6 +11,7 @@
 #include "engine/audio/AudioBackend.h"
 #include "engine/audio/SimpleAudioEngine.h"
 #include "engine/resources/FileUtils.h"
+#include "harness/AllocationCounter.h"
 #include "harness/EngineHarness.h"
 
 namespace eng::test {
@@ -243,6 +244,24 @@ TEST_F(AudioOutputTest, AMusicWithoutLoopEndsWhenTheBackEndHasPlayedItOut) {
     audio().playBackgroundMusic("BGM_Title.mp3", true);
     backend->musicActive = false;  // a looping one never ends by itself: the engine's view stands
     EXPECT_TRUE(audio().isBackgroundMusicPlaying());
+}
+
+// Steady frames play effects: once a sound is loaded, playing it again must not allocate.
+TEST_F(AudioOutputTest, PlayingALoadedEffectAllocatesNothing) {
+    ASSERT_TRUE(allocationCountingWorks());
+    backend->plays.reserve(200);
+    backend->commands.reserve(200);  // the fake's own record must not count
+    audio().preloadEffect("SE_Hit.mp3");
+    audio().stopEffect(audio().playEffect("SE_Hit.mp3"));
+    AllocationScope scope;
+    for (int i = 0; i < 50; ++i) {
+        const unsigned id = audio().playEffect("SE_Hit.mp3", false, 1.f, 0.f, 1.f);
+        if (i % 2) audio().stopEffect(id);
+        engine.step();
+    }
+    scope.stop();
+    EXPECT_EQ(scope.allocations(), 0u);
+    EXPECT_EQ(backend->plays.size(), 51u);
 }
 
 TEST_F(AudioOutputTest, WithoutRecordingTheStateStillFollowsTheCalls) {

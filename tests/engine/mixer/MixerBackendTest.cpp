@@ -10,6 +10,7 @@
 
 #include "engine/audio/mixer/MixerBackend.h"
 #include "engine/base/Log.h"
+#include "harness/AllocationCounter.h"
 #include "harness/AudioFiles.h"
 
 namespace eng::test {
@@ -136,6 +137,24 @@ TEST_F(Mixer, MusicPlaysPausesResumesAndEndsWithoutLoop) {
     backend->playMusic(shortTune, false);
     listen();
     EXPECT_FALSE(backend->isMusicActive());
+}
+
+TEST_F(Mixer, PlayingCentredEffectsAllocatesNothingOnTheCallingThread) {
+    ASSERT_TRUE(allocationCountingWorks());
+    AudioClip* a = effect("a.wav", 0.05);
+    ASSERT_NE(a, nullptr);
+    backend->playEffect(1, a, false, 1.f, 0.f, 1.f);
+    AllocationScope scope;
+    for (unsigned id = 2; id < 60; ++id) {
+        backend->playEffect(id, a, false, 1.f, 0.f, 0.5f);
+        backend->pauseEffect(id);
+        backend->resumeEffect(id);
+        if (id % 3 == 0) backend->stopEffect(id);
+        if (id % 20 == 0) backend->stopAllEffects();  // channels free again, no busy mixer here
+    }
+    backend->stopAllEffects();
+    scope.stop();
+    EXPECT_EQ(scope.allocations(), 0u);
 }
 
 TEST_F(Mixer, UnreadableFilesAreOneLogLineEachAndNoClip) {
