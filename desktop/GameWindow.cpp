@@ -20,10 +20,14 @@ constexpr auto kGiveUp = std::chrono::milliseconds(250);
 
 enum Phase { Began, Moved, Ended, Cancelled };
 
-bool displayNamed() {
+// The video driver for the display the environment names, or nullptr for none. Without this SDL
+// would go on to drivers that open no window a person can see (an off-screen one, the console's).
+const char* displayDriver() {
     const char* x11 = std::getenv("DISPLAY");
     const char* wayland = std::getenv("WAYLAND_DISPLAY");
-    return (x11 && *x11) || (wayland && *wayland);
+    if (x11 && *x11) return "x11";
+    if (wayland && *wayland) return "wayland";
+    return nullptr;
 }
 
 // An absolute sleep: precise to well under a millisecond, and no drift from frame to frame.
@@ -39,10 +43,12 @@ void sleepUntil(Clock::time_point when) {
 
 std::unique_ptr<GameWindow> GameWindow::open(int frameWidth, int frameHeight, const std::string& title,
                                              std::string& whyNot) {
-    if (!displayNamed()) {
+    const char* driver = displayDriver();
+    if (!driver) {
         whyNot = "no display (neither DISPLAY nor WAYLAND_DISPLAY is set)";
         return nullptr;
     }
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, driver);  // SDL_VIDEODRIVER in the environment still wins
     // The renderer's off-screen surfaces come from EGL; the window's context does too.
     SDL_SetHint(SDL_HINT_VIDEO_X11_FORCE_EGL, "1");
     // Fingers are touches already; their copies as mouse clicks would touch twice.
