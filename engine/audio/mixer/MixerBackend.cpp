@@ -96,7 +96,9 @@ public:
     }
 
     AudioClip* loadMusic(const char* fullPath) override {
-        Mix_Music* music = Mix_LoadMUS(fullPath);
+        // By what the file holds, not by its name's extension, as effects are.
+        SDL_RWops* file = SDL_RWFromFile(fullPath, "rb");
+        Mix_Music* music = file ? Mix_LoadMUS_RW(file, SDL_TRUE) : nullptr;
         if (!music) log("audio: cannot play '%s' (%s): that music stays silent", fullPath, Mix_GetError());
         return reinterpret_cast<AudioClip*>(music);
     }

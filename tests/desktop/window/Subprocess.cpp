@@ -28,8 +28,12 @@ std::vector<std::string> mergedEnvironment(const std::vector<std::string>& chang
         for (const auto& c : changes) replaced = replaced || nameOf(c) == nameOf(entry);
         if (!replaced) out.push_back(entry);
     }
-    for (const auto& c : changes)
-        if (c.find('=') != std::string::npos) out.push_back(c);
+    // A later change of the same name wins.
+    for (std::size_t i = 0; i < changes.size(); ++i) {
+        bool later = false;
+        for (std::size_t j = i + 1; j < changes.size(); ++j) later = later || nameOf(changes[j]) == nameOf(changes[i]);
+        if (!later && changes[i].find('=') != std::string::npos) out.push_back(changes[i]);
+    }
     return out;
 }
 
