@@ -2,7 +2,10 @@
 
 #include <cerrno>
 
+#include <algorithm>
 #include <cstdlib>
+#include <functional>
+#include <vector>
 
 #include "ResourceTestSupport.h"
 
@@ -74,6 +77,34 @@ TEST_F(FileLookup, ReplacingSearchPathsChangesTheOrderAndDropsOldPaths) {
     files->addSearchPath("fonts", true);
     EXPECT_EQ(files->getSearchPaths(), (std::vector<std::string>{"fonts", "images", "data"}));
     EXPECT_TRUE(files->isFileExist("only_fonts.fnt"));
+}
+
+// What callers that keep resolved paths (the audio engine) compare to know when to look again.
+TEST_F(FileLookup, EveryChangeOfRootsOrSearchPathsMovesTheGenerationAndANewInstanceNeverRepeatsOne) {
+    std::vector<std::uint64_t> seen{FileUtils::getSearchGeneration()};
+    const std::vector<std::function<void()>> changes = {
+        [&] { files->setSearchPaths({"data", "images"}); },  // even the same paths
+        [&] { files->addSearchPath("fonts"); },
+        [&] { files->addSearchPath("maps", true); },
+        [&] { files->setResourceRoots({a.string()}); },
+        [&] { files->addResourceRoot(b.string()); },
+        [&] {
+            FileUtils::destroyInstance();
+            files = FileUtils::getInstance();
+        },
+    };
+    for (const auto& change : changes) {
+        change();
+        const std::uint64_t now = FileUtils::getSearchGeneration();
+        EXPECT_EQ(std::count(seen.begin(), seen.end(), now), 0) << seen.size();
+        seen.push_back(now);
+    }
+    // Look-ups, reads and the writable path leave it alone.
+    const std::uint64_t before = FileUtils::getSearchGeneration();
+    (void)files->fullPathForFilename("self.txt");
+    (void)files->getStringFromFile("no_such_file.txt");
+    files->setWritablePath((root / "w").string());
+    EXPECT_EQ(FileUtils::getSearchGeneration(), before);
 }
 
 TEST_F(FileLookup, AddedRootIsSearchedAfterTheOthers) {
