@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -109,6 +110,17 @@ bool parseScript(std::istream& in, const std::string& name, Script& script, std:
 }
 
 bool loadScript(const std::string& path, Script& script, std::string& error) {
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(path, ec)) {
+        error = path + ": cannot open the script (not a file)";
+        return false;
+    }
+    // A session's worth of input is a few thousand lines; anything near the cap is not a script.
+    constexpr std::uintmax_t kMaxScriptBytes = 4 << 20;
+    if (const auto size = std::filesystem::file_size(path, ec); !ec && size > kMaxScriptBytes) {
+        error = path + ": the script is larger than " + std::to_string(kMaxScriptBytes) + " bytes";
+        return false;
+    }
     std::ifstream in(path);
     if (!in) {
         error = path + ": cannot open the script";

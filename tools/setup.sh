@@ -4,6 +4,7 @@ set -euo pipefail
 packages=(g++ cmake ninja-build pkg-config libgtest-dev libgmock-dev libbenchmark-dev
           libplist-dev libsqlite3-dev sqlite3 libpng-dev libfreetype-dev
           openjdk-17-jdk-headless libcli11-dev nlohmann-json3-dev
+          clang libclang-rt-14-dev python3
           # the window, its input and sound; the window tests' own X server and input
           libsdl2-dev libsdl2-mixer-dev libx11-dev libegl-mesa0 libgl1-mesa-dri xvfb xdotool)
 missing=()

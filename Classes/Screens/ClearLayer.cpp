@@ -525,8 +525,7 @@ void ClearLayer::tweet(const std::string& imagePath) {
 void ClearLayer::callReviewPopup(float) { host().showReview(); }
 
 void ClearLayer::showInterstitialAd() {
-    const int count = PrivateUserDefault::getPlayCount() + 1;
-    PrivateUserDefault::setPlayCount(count);
+    const int count = PrivateUserDefault::addPlayCount(1);
     host().reportGameCount(count);
     host().showInterstitial(count);
 }

@@ -1,6 +1,8 @@
 #include "Screens/TitleLayer.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <limits>
 
 #include "Bridge/NativeInterface.h"
 #include "Screens/HelpLayer.h"
@@ -303,7 +305,9 @@ void TitleLayer::helpTouched(eng::Ref* /*sender*/) {
 void TitleLayer::houseAdTouched(eng::Ref* /*sender*/) {
     playEnter();
     launchWebView("appinfo");
-    PrivateUserDefault::setLastViewDateMoreApps(static_cast<int>(eng::sys::timeNow()));
+    // The stored entry is 32 bits: past 2038 it stays at its largest value instead of wrapping.
+    const auto now = std::clamp<std::int64_t>(eng::sys::timeNow(), 0, std::numeric_limits<int>::max());
+    PrivateUserDefault::setLastViewDateMoreApps(static_cast<int>(now));
     if (auto* badge = getChildByTag(TagBadge)) badge->removeFromParentAndCleanup(true);
     reportFlurryWithEvent("T_HOUSEAD_APPS");
 }

@@ -1,9 +1,11 @@
 #include "Utils/PrivateUserDefault.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <limits>
 
 #include "engine/base/Log.h"
+#include "engine/base/Saturating.h"
 #include "engine/storage/UserDefault.h"
 
 namespace {
@@ -22,6 +24,36 @@ int clampToInt32(long long value) {
         return static_cast<int>(value < lo ? lo : hi);
     }
     return static_cast<int>(value);
+}
+
+
+// A stored counter as read: a tampered negative one counts as none.
+int counter(const char* name) { return std::max(0, PrivateUserDefault::getValue(PrivateUserDefault::getKeyName(name), 0)); }
+
+void setCounter(const char* name, int count) {
+    if (count < 0) {
+        eng::log("PrivateUserDefault: %s of %d stored as 0", name, count);
+        count = 0;
+    }
+    PrivateUserDefault::setValue(PrivateUserDefault::getKeyName(name), count);
+}
+
+int addToCounter(const char* name, int delta) {
+    const int sum = std::max(0, eng::saturatingAdd(counter(name), delta));
+    PrivateUserDefault::setValue(PrivateUserDefault::getKeyName(name), sum);
+    return sum;
+}
+
+// A stage setting's stored value, kept within [0, kLastStage]: a tampered stage below 1 reads as 0,
+// the stage no screen has files for, which the loading scene already treats as nothing to load.
+int stage(const char* name, int defaultValue) {
+    return std::clamp(PrivateUserDefault::getValue(PrivateUserDefault::getKeyName(name), defaultValue), 0, kLastStage);
+}
+
+bool stageInRange(const char* name, int value, int lo) {
+    if (value >= lo && value <= kLastStage) return true;
+    eng::log("PrivateUserDefault: %s %d is not a stage from %d to %d; not stored", name, value, lo, kLastStage);
+    return false;
 }
 
 std::string key(const char* name) { return PrivateUserDefault::getKeyName(name); }
@@ -75,10 +107,11 @@ void PrivateUserDefault::setValue(const std::string& key, float value) {
     store()->flush();
 }
 
-int PrivateUserDefault::getPlayCount() { return getValue(key("playCount"), 0); }
-void PrivateUserDefault::setPlayCount(int count) { setValue(key("playCount"), count); }
-int PrivateUserDefault::getLastViewDateMoreApps() { return getValue(key("LastViewDateMoreApps"), 0); }
-void PrivateUserDefault::setLastViewDateMoreApps(int seconds) { setValue(key("LastViewDateMoreApps"), seconds); }
+int PrivateUserDefault::getPlayCount() { return counter("playCount"); }
+void PrivateUserDefault::setPlayCount(int count) { setCounter("playCount", count); }
+int PrivateUserDefault::addPlayCount(int delta) { return addToCounter("playCount", delta); }
+int PrivateUserDefault::getLastViewDateMoreApps() { return counter("LastViewDateMoreApps"); }
+void PrivateUserDefault::setLastViewDateMoreApps(int seconds) { setCounter("LastViewDateMoreApps", seconds); }
 bool PrivateUserDefault::getSound() { return getValue(key("Sound"), true); }
 void PrivateUserDefault::setSound(bool on) { setValue(key("Sound"), on); }
 long long PrivateUserDefault::getCurrentScore() { return getValue(key("CurrentScore"), 0LL); }
@@ -101,23 +134,29 @@ void PrivateUserDefault::setPremiumBestScore(int rank, long long score) {
     setValue(key("BestScore_Premium_Point_%d", rank), score);
 }
 
-int PrivateUserDefault::getCurrentStage() { return getValue(key("CurrentStageNumber"), 1); }
+int PrivateUserDefault::getCurrentStage() { return stage("CurrentStageNumber", 1); }
 void PrivateUserDefault::setCurrentStage(int stage) {
-    if (stage > kLastStage) return;
+    if (stage > kLastStage) return;  // the game asks past the last stage after winning it
+    if (!stageInRange("CurrentStageNumber", stage, 1)) return;
     setValue(key("CurrentStageNumber"), stage);
 }
-int PrivateUserDefault::getCurrentEndlessStage() { return getValue(key("CurrentEndlessStageNumber"), 1); }
+int PrivateUserDefault::getCurrentEndlessStage() { return stage("CurrentEndlessStageNumber", 1); }
 void PrivateUserDefault::setCurrentEndlessStage(int stage) {
     if (stage > kLastStage) return;
+    if (!stageInRange("CurrentEndlessStageNumber", stage, 1)) return;
     setValue(key("CurrentEndlessStageNumber"), stage);
 }
-int PrivateUserDefault::getUnlockedStage() { return getValue(key("UnlockedStageNumber"), 1); }
+int PrivateUserDefault::getUnlockedStage() { return stage("UnlockedStageNumber", 1); }
 void PrivateUserDefault::setUnlockedStage(int stage) {
     if (stage < getUnlockedStage()) return;
+    if (!stageInRange("UnlockedStageNumber", stage, 1)) return;
     setValue(key("UnlockedStageNumber"), stage);
 }
-int PrivateUserDefault::getPreviousStage() { return getValue(key("PreviousStageNumber"), 0); }
-void PrivateUserDefault::setPreviousStage(int stage) { setValue(key("PreviousStageNumber"), stage); }
+int PrivateUserDefault::getPreviousStage() { return stage("PreviousStageNumber", 0); }
+void PrivateUserDefault::setPreviousStage(int stage) {
+    if (!stageInRange("PreviousStageNumber", stage, 0)) return;
+    setValue(key("PreviousStageNumber"), stage);
+}
 
 int PrivateUserDefault::getSelectionMode() { return getValue(key("SelectionSceneMode"), 0); }
 void PrivateUserDefault::setSelectionMode(int mode) { setValue(key("SelectionSceneMode"), mode); }
@@ -132,14 +171,17 @@ void PrivateUserDefault::setIsStageUnlock(int stage, bool unlocked) {
     setValue(key("StageUnlock_%d", stage), unlocked);
 }
 
-int PrivateUserDefault::getPowerDown() { return getValue(key("PowerDown"), 0); }
-void PrivateUserDefault::setPowerDown(int count) { setValue(key("PowerDown"), count); }
-int PrivateUserDefault::getPowerUp() { return getValue(key("PowerUp"), 0); }
-void PrivateUserDefault::setPowerUp(int count) { setValue(key("PowerUp"), count); }
+int PrivateUserDefault::getPowerDown() { return counter("PowerDown"); }
+void PrivateUserDefault::setPowerDown(int count) { setCounter("PowerDown", count); }
+int PrivateUserDefault::addPowerDown(int delta) { return addToCounter("PowerDown", delta); }
+int PrivateUserDefault::getPowerUp() { return counter("PowerUp"); }
+void PrivateUserDefault::setPowerUp(int count) { setCounter("PowerUp", count); }
+int PrivateUserDefault::addPowerUp(int delta) { return addToCounter("PowerUp", delta); }
 int PrivateUserDefault::getIsUsingSuperPower() { return getValue(key("Power"), 0); }
 void PrivateUserDefault::setIsUsingSuperPower(int power) { setValue(key("Power"), power); }
-int PrivateUserDefault::getDiamond() { return getValue(key("Diamond"), 0); }
-void PrivateUserDefault::setDiamond(int diamonds) { setValue(key("Diamond"), diamonds); }
+int PrivateUserDefault::getDiamond() { return counter("Diamond"); }
+void PrivateUserDefault::setDiamond(int diamonds) { setCounter("Diamond", diamonds); }
+int PrivateUserDefault::addDiamond(int delta) { return addToCounter("Diamond", delta); }
 
 bool PrivateUserDefault::getShowAnimation() { return getValue(key("ShowAnimation"), false); }
 void PrivateUserDefault::setShowAnimation(bool show) { setValue(key("ShowAnimation"), show); }

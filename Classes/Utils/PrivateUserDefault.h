@@ -2,6 +2,11 @@
 // The game's persistent progress and settings. Every setting lives in the engine's key-value store
 // under "Brindlemarsh_" plus its name; every getter carries the setting's default (a read never
 // writes) and every setter writes and flushes at once, so nothing is cached here.
+//
+// The store may have been tampered with or damaged, so every getter of a setting with a range keeps
+// the value read inside it (counters from 0, stages up to 50), and
+// no setter stores a value outside it. Sums over stored counters go through the add* helpers,
+// which saturate instead of overflowing.
 #include <string>
 
 class PrivateUserDefault final {
@@ -25,8 +30,12 @@ public:
     static void setValue(const std::string& key, int value);
     static void setValue(const std::string& key, float value);
 
+    // Counters: 0 to INT_MAX. A write below 0 stores 0, the add* helpers saturate at INT_MAX (and
+    // at 0 for a negative `delta`); they store and flush the sum and return it.
     static int getPlayCount();
     static void setPlayCount(int count);
+    static int addPlayCount(int delta);
+    // Seconds since the epoch, 0 to INT_MAX.
     static int getLastViewDateMoreApps();
     static void setLastViewDateMoreApps(int seconds);
     static bool getSound();
@@ -42,8 +51,8 @@ public:
     static long long getPremiumBestScore(int rank);
     static void setPremiumBestScore(int rank, long long score);
 
-    // Stages 1 to 50: the two stage setters ignore a stage above 50, and the unlocked stage never
-    // goes down.
+    // Stages 1 to 50 (the previous stage 0 to 50): the setters ignore a stage outside the range, and
+    // the unlocked stage never goes down. A stored stage above 50 reads as 50, one below 1 as 0 (no stage).
     static int getCurrentStage();
     static void setCurrentStage(int stage);
     static int getCurrentEndlessStage();
@@ -68,13 +77,16 @@ public:
 
     static int getPowerDown();
     static void setPowerDown(int count);
+    static int addPowerDown(int delta);
     static int getPowerUp();
     static void setPowerUp(int count);
-    // 0 none, 1 power-down item, 2 power-up item.
+    static int addPowerUp(int delta);
+    // 0 none, 1 power-down item, 2 power-up item (any other value plays as the power-up item).
     static int getIsUsingSuperPower();
     static void setIsUsingSuperPower(int power);
     static int getDiamond();
     static void setDiamond(int diamonds);
+    static int addDiamond(int delta);
 
     static bool getShowAnimation();
     static void setShowAnimation(bool show);

@@ -1,5 +1,8 @@
 #include "engine/base/Value.h"
 
+#include <algorithm>
+#include <climits>
+#include <cmath>
 #include <cstdlib>
 #include <sstream>
 
@@ -46,8 +49,13 @@ float Value::asFloat() const {
 
 int Value::asInt() const {
     if (getType() == Type::INTEGER) return std::get<int>(_v);
-    if (getType() == Type::STRING) return static_cast<int>(std::strtol(std::get<std::string>(_v).c_str(), nullptr, 10));
+    if (getType() == Type::STRING) {
+        const long l = std::strtol(std::get<std::string>(_v).c_str(), nullptr, 10);
+        return static_cast<int>(std::clamp<long>(l, INT_MIN, INT_MAX));
+    }
+    // Saturates; NaN (from a file, or a string such as "nan") reads as 0.
     double d = asDouble();
+    if (std::isnan(d)) return 0;
     if (d >= 2147483647.0) return 2147483647;
     if (d <= -2147483648.0) return -2147483647 - 1;
     return static_cast<int>(d);

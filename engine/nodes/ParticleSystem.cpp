@@ -1,5 +1,7 @@
 #include "engine/nodes/ParticleSystem.h"
 
+#include "engine/base/Saturating.h"
+
 #include "engine/base/Log.h"
 #include "engine/nodes/NodeCreate.h"
 #include "engine/resources/FileUtils.h"
@@ -35,7 +37,7 @@ bool ParticleSystemQuad::initWithFile(const std::string& plistFile) {
         return false;
     }
     _file = plistFile;
-    _totalParticles = static_cast<int>(floatOr(_settings, "maxParticles", 0.f));
+    _totalParticles = saturatingCast<int>(floatOr(_settings, "maxParticles", 0.f));
     _duration = floatOr(_settings, "duration", -1.f);
     if (auto it = _settings.find("textureFileName"); it != _settings.end()) _textureFileName = it->second.asString();
     return true;

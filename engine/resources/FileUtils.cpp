@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <limits>
 #include <system_error>
 
 #include "engine/base/Log.h"
@@ -56,6 +57,43 @@ std::string defaultWritablePath() {
 }
 
 }  // namespace
+
+bool readFileCapped(const std::string& path, std::size_t maxBytes, std::string& out, const char* who) {
+    out.clear();
+    std::error_code ec;
+    if (!fs::is_regular_file(path, ec)) {
+        log("%s: cannot open '%s'", who, path.c_str());
+        return false;
+    }
+    const std::uintmax_t size = fs::file_size(path, ec);
+    if (!ec && size > maxBytes) {
+        log("%s: '%s' is %ju bytes, more than the %zu allowed for it; ignored", who, path.c_str(), size, maxBytes);
+        return false;
+    }
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        log("%s: cannot open '%s'", who, path.c_str());
+        return false;
+    }
+    // Read in pieces up to one byte past the cap: the file may have grown since its size was taken.
+    out.reserve(ec ? 0 : static_cast<std::size_t>(size));
+    char piece[64 * 1024];
+    while (in && out.size() <= maxBytes) {
+        in.read(piece, sizeof piece);
+        out.append(piece, static_cast<std::size_t>(in.gcount()));
+    }
+    if (in.bad()) {
+        log("%s: error reading '%s'", who, path.c_str());
+        out.clear();
+        return false;
+    }
+    if (out.size() > maxBytes) {
+        log("%s: '%s' is more than the %zu bytes allowed for it; ignored", who, path.c_str(), maxBytes);
+        out.clear();
+        return false;
+    }
+    return true;
+}
 
 FileUtils* FileUtils::getInstance() {
     if (!g_instance) g_instance = new FileUtils();
@@ -186,25 +224,20 @@ bool FileUtils::isDirectoryExist(const std::string& path) const {
     return false;
 }
 
-std::vector<unsigned char> FileUtils::getDataFromFile(const std::string& filename) const {
+std::vector<unsigned char> FileUtils::getDataFromFile(const std::string& filename, std::size_t maxBytes) const {
     const std::string path = fullPathForFilename(filename);
     if (path.empty()) return {};
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        log("FileUtils: cannot open '%s'", path.c_str());
-        return {};
-    }
-    std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) {
-        log("FileUtils: error reading '%s'", path.c_str());
-        return {};
-    }
-    return bytes;
+    std::string bytes;
+    if (!readFileCapped(path, maxBytes, bytes, "FileUtils")) return {};
+    return {bytes.begin(), bytes.end()};
 }
 
-std::string FileUtils::getStringFromFile(const std::string& filename) const {
-    auto bytes = getDataFromFile(filename);
-    return {bytes.begin(), bytes.end()};
+std::string FileUtils::getStringFromFile(const std::string& filename, std::size_t maxBytes) const {
+    const std::string path = fullPathForFilename(filename);
+    if (path.empty()) return {};
+    std::string bytes;
+    if (!readFileCapped(path, maxBytes, bytes, "FileUtils")) return {};
+    return bytes;
 }
 
 ValueMap FileUtils::getValueMapFromFile(const std::string& filename) const {

@@ -13,6 +13,13 @@
 
 namespace eng {
 
+// Generic data files (fonts' glyph tables, shaders, scripts); kinds with their own cap pass it.
+inline constexpr std::size_t kMaxDataFileBytes = 16 << 20;
+
+// Reads a whole file by path as given, refusing (with one log line prefixed by `who`) a file that
+// cannot be opened, is not a regular file or is larger than `maxBytes`.
+bool readFileCapped(const std::string& path, std::size_t maxBytes, std::string& out, const char* who);
+
 class FileUtils {
 public:
     static FileUtils* getInstance();
@@ -41,9 +48,11 @@ public:
     [[nodiscard]] bool isDirectoryExist(const std::string& path) const;
     [[nodiscard]] static bool isAbsolutePath(const std::string& path);
 
-    // Empty results (with a log line) for missing or unreadable files.
-    [[nodiscard]] std::string getStringFromFile(const std::string& filename) const;
-    [[nodiscard]] std::vector<unsigned char> getDataFromFile(const std::string& filename) const;
+    // Empty results (with a log line) for missing or unreadable files and for files past `maxBytes`.
+    [[nodiscard]] std::string getStringFromFile(const std::string& filename,
+                                                std::size_t maxBytes = kMaxDataFileBytes) const;
+    [[nodiscard]] std::vector<unsigned char> getDataFromFile(const std::string& filename,
+                                                             std::size_t maxBytes = kMaxDataFileBytes) const;
     // Property lists, XML or binary; an empty container when the root is of another kind.
     [[nodiscard]] ValueMap getValueMapFromFile(const std::string& filename) const;
     [[nodiscard]] ValueVector getValueVectorFromFile(const std::string& filename) const;

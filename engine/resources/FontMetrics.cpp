@@ -294,4 +294,9 @@ std::optional<Size> measureTrueTypeText(const std::string& ttfFile, float fontSi
     return Size(width / scale, lineHeight * static_cast<float>(lines.size()) / scale);
 }
 
+void clearFontMetricsCache() {
+    std::lock_guard lock(g_mutex);
+    g_bitmapFonts.clear();
+}
+
 }  // namespace eng

@@ -19,4 +19,7 @@ std::optional<Size> measureBitmapFontText(const std::string& fntFile, const std:
 // lacks take its default glyph's advance.
 std::optional<Size> measureTrueTypeText(const std::string& ttfFile, float fontSize, const std::string& text);
 
+// Forgets every font read so far (for tools that rewrite a font file in place, such as the fuzzer).
+void clearFontMetricsCache();
+
 }  // namespace eng

@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstdint>
+#include <cstring>
+#include <string_view>
 #include <fstream>
 #include <iterator>
 #include <limits>
@@ -24,82 +26,391 @@ struct PlistDeleter {
 };
 using PlistPtr = std::unique_ptr<void, PlistDeleter>;
 
-Value convert(plist_t node, const std::string& source);
+struct FreeDeleter {
+    void operator()(void* p) const { free(p); }
+};
 
-Value convertInteger(plist_t node, const std::string& source) {
-    std::uint64_t raw = 0;
-    plist_get_uint_val(node, &raw);
-    // Integers are stored as 64-bit two's complement; negative values come back wrapped.
-    const auto v = static_cast<std::int64_t>(raw);
-    if (v > INT_MAX || v < INT_MIN) {
-        log("PropertyList: integer %lld in '%s' does not fit 32 bits; clamped", static_cast<long long>(v),
-            source.c_str());
-        return Value(v > 0 ? INT_MAX : INT_MIN);
-    }
-    return Value(static_cast<int>(v));
+std::uint64_t saturatingAdd(std::uint64_t a, std::uint64_t b) {
+    return a > std::numeric_limits<std::uint64_t>::max() - b ? std::numeric_limits<std::uint64_t>::max() : a + b;
 }
 
-Value convert(plist_t node, const std::string& source) {
-    switch (plist_get_node_type(node)) {
-        case PLIST_DICT: {
-            ValueMap map;
+// --- checks before libplist sees the bytes --------------------------------------------------------
+// libplist asserts on strings holding a NUL, recurses once per level while parsing binary lists and
+// freeing any tree, and expands shared binary objects once per reference. These checks refuse such
+// input first; `why` says what was wrong.
+
+// XML: no NUL byte anywhere (XML forbids it), and no element nesting beyond the depth limit. The
+// scan skips what libplist skips (comments, CDATA, processing instructions, declarations).
+bool checkXml(const char* data, std::size_t size, std::string& why) {
+    if (std::memchr(data, 0, size)) {
+        why = "a NUL byte";
+        return false;
+    }
+    const std::string_view text(data, size);
+    // The <plist> element and a leaf element around the deepest container.
+    const std::size_t limit = static_cast<std::size_t>(kMaxPropertyListDepth) + 2;
+    std::size_t depth = 0;
+    for (std::size_t at = text.find('<'); at != std::string_view::npos; at = text.find('<', at)) {
+        auto skipTo = [&](std::string_view end, std::size_t from) {
+            std::size_t e = text.find(end, from);
+            return e == std::string_view::npos ? text.size() : e + end.size();
+        };
+        const std::string_view rest = text.substr(at);
+        if (rest.starts_with("<!--")) at = skipTo("-->", at + 4);
+        else if (rest.starts_with("<![CDATA[")) at = skipTo("]]>", at + 9);
+        else if (rest.starts_with("<?")) at = skipTo("?>", at + 2);
+        else if (rest.starts_with("<!")) at = skipTo(">", at + 2);
+        else if (rest.starts_with("</")) {
+            if (depth > 0) --depth;
+            at = skipTo(">", at + 2);
+        } else {
+            const std::size_t close = text.find('>', at + 1);
+            if (close == std::string_view::npos) break;
+            if (text[close - 1] != '/' && ++depth > limit) {
+                why = "nesting deeper than " + std::to_string(kMaxPropertyListDepth) + " levels";
+                return false;
+            }
+            at = close + 1;
+        }
+    }
+    return true;
+}
+
+std::uint64_t readBigEndian(const unsigned char* p, unsigned bytes) {
+    std::uint64_t v = 0;
+    for (unsigned i = 0; i < bytes; ++i) v = (v << 8) | p[i];
+    return v;
+}
+
+// Binary: walks the object graph from the root as libplist will expand it (every reference a copy),
+// with memoised counts so the walk itself stays linear in the file. Refuses cycles, depth, node and
+// byte counts past the limits, NUL characters in strings and anything structurally out of bounds.
+bool checkBinary(const unsigned char* data, std::size_t size, std::string& why) {
+    constexpr std::size_t kHeader = 8;
+    constexpr std::size_t kTrailer = 32;
+    if (size < kHeader + kTrailer || std::memcmp(data, "bplist00", 8) != 0) {
+        why = "a broken binary header or trailer";
+        return false;
+    }
+    const unsigned char* trailer = data + size - kTrailer;
+    const unsigned offsetSize = trailer[6];
+    const unsigned refSize = trailer[7];
+    const std::uint64_t objects = readBigEndian(trailer + 8, 8);
+    const std::uint64_t rootIndex = readBigEndian(trailer + 16, 8);
+    const std::uint64_t tableAt = readBigEndian(trailer + 24, 8);
+    const std::size_t tableEnd = size - kTrailer;
+    if (offsetSize < 1 || offsetSize > 8 || refSize < 1 || refSize > 8 || objects == 0 ||
+        objects > kMaxPropertyListNodes || rootIndex >= objects || tableAt < kHeader || tableAt > tableEnd ||
+        objects > (tableEnd - tableAt) / offsetSize) {
+        why = "a broken binary trailer";
+        return false;
+    }
+    const std::size_t count = static_cast<std::size_t>(objects);
+    auto offsetOf = [&](std::size_t index) {
+        return readBigEndian(data + tableAt + index * offsetSize, offsetSize);
+    };
+
+    // Object `index`'s kind, its children's reference list and its own byte count; false if it
+    // does not fit between the header and the offset table.
+    struct Object {
+        unsigned kind = 0;
+        std::size_t refsAt = 0;
+        std::uint64_t refs = 0;
+        std::uint64_t bytes = 0;
+    };
+    auto parseObject = [&](std::size_t index, Object& out) -> bool {
+        const std::uint64_t at = offsetOf(index);
+        if (at < kHeader || at >= tableAt) return false;
+        std::size_t p = static_cast<std::size_t>(at);
+        const unsigned marker = data[p++];
+        out.kind = marker >> 4;
+        std::uint64_t length = marker & 0x0f;
+        auto available = [&](std::uint64_t n) { return n <= tableAt - p; };
+        const bool sized = out.kind == 0x4 || out.kind == 0x5 || out.kind == 0x6 || out.kind == 0xa ||
+                           out.kind == 0xc || out.kind == 0xd;
+        if (sized && length == 0x0f) {
+            if (!available(1) || (data[p] >> 4) != 0x1 || (data[p] & 0x0f) > 3) return false;
+            const unsigned n = 1u << (data[p] & 0x0f);
+            ++p;
+            if (!available(n)) return false;
+            length = readBigEndian(data + p, n);
+            p += n;
+        }
+        std::uint64_t span = 0;
+        switch (out.kind) {
+            case 0x0: return true;  // null, booleans, fill
+            case 0x1:
+            case 0x2:
+                if (length > 4) return false;
+                span = 1u << length;
+                break;
+            case 0x3: span = 8; break;
+            case 0x8: span = length + 1; break;
+            case 0x4:
+            case 0x5: span = length; break;
+            case 0x6:
+                if (length > std::numeric_limits<std::uint64_t>::max() / 2) return false;
+                span = length * 2;
+                break;
+            case 0xa:
+            case 0xc:
+            case 0xd: {
+                const std::uint64_t refs = out.kind == 0xd ? length * 2 : length;
+                if (length > (std::numeric_limits<std::uint64_t>::max() / 2) / refSize) return false;
+                if (!available(refs * refSize)) return false;
+                out.refsAt = p;
+                out.refs = refs;
+                return true;
+            }
+            default: return false;
+        }
+        if (!available(span)) return false;
+        out.bytes = out.kind == 0x6 ? length * 3 : span;  // UTF-16 to UTF-8 grows at most 3/2
+        if (out.kind == 0x5 && std::memchr(data + p, 0, static_cast<std::size_t>(span))) return false;
+        if (out.kind == 0x6)
+            for (std::uint64_t i = 0; i < length; ++i)
+                if (data[p + 2 * i] == 0 && data[p + 2 * i + 1] == 0) return false;
+        return true;
+    };
+
+    enum : unsigned char { kUnseen, kOpen, kDone };
+    std::vector<unsigned char> state(count, kUnseen);
+    std::vector<std::uint64_t> nodes(count, 0), bytes(count, 0);
+    std::vector<std::uint32_t> depth(count, 0);
+    struct Step {
+        std::size_t index;
+        Object object;
+        std::uint64_t next = 0;
+        std::uint64_t nodes = 1;
+        std::uint64_t bytes = 0;
+        std::uint32_t depth = 0;
+    };
+    std::vector<Step> stack;
+    auto open = [&](std::size_t index) -> bool {
+        Step s{index, {}};
+        if (!parseObject(index, s.object)) {
+            why = "a damaged or unrepresentable binary object";
+            return false;
+        }
+        s.bytes = s.object.bytes;
+        state[index] = kOpen;
+        stack.push_back(s);
+        return true;
+    };
+    if (!open(static_cast<std::size_t>(rootIndex))) return false;
+    while (!stack.empty()) {
+        Step& top = stack.back();
+        if (top.next < top.object.refs) {
+            const std::uint64_t child =
+                readBigEndian(data + top.object.refsAt + static_cast<std::size_t>(top.next) * refSize, refSize);
+            ++top.next;
+            if (child >= objects) {
+                why = "a reference past the last object";
+                return false;
+            }
+            const auto c = static_cast<std::size_t>(child);
+            if (state[c] == kOpen) {
+                why = "an object that contains itself";
+                return false;
+            }
+            if (state[c] == kUnseen) {
+                if (!open(c)) return false;
+                continue;
+            }
+            top.nodes = saturatingAdd(top.nodes, nodes[c]);
+            top.bytes = saturatingAdd(top.bytes, bytes[c]);
+            top.depth = std::max(top.depth, depth[c]);
+        } else {
+            const bool container = top.object.kind >= 0xa;
+            const std::size_t index = top.index;
+            nodes[index] = top.nodes;
+            bytes[index] = top.bytes;
+            depth[index] = top.depth + (container ? 1 : 0);
+            state[index] = kDone;
+            stack.pop_back();
+            if (!stack.empty()) {
+                Step& parent = stack.back();
+                parent.nodes = saturatingAdd(parent.nodes, nodes[index]);
+                parent.bytes = saturatingAdd(parent.bytes, bytes[index]);
+                parent.depth = std::max(parent.depth, depth[index]);
+            }
+        }
+        if (!stack.empty()) {
+            const Step& s = stack.back();
+            if (s.nodes > kMaxPropertyListNodes || s.bytes > kMaxPropertyListExpandedBytes) {
+                why = "shared objects expanding past " + std::to_string(kMaxPropertyListNodes) + " elements";
+                return false;
+            }
+        }
+        if (stack.size() > static_cast<std::size_t>(kMaxPropertyListDepth) + 1) {
+            why = "nesting deeper than " + std::to_string(kMaxPropertyListDepth) + " levels";
+            return false;
+        }
+    }
+    const auto r = static_cast<std::size_t>(rootIndex);
+    if (depth[r] > static_cast<std::uint32_t>(kMaxPropertyListDepth)) {
+        why = "nesting deeper than " + std::to_string(kMaxPropertyListDepth) + " levels";
+        return false;
+    }
+    if (nodes[r] > kMaxPropertyListNodes || bytes[r] > kMaxPropertyListExpandedBytes) {
+        why = "shared objects expanding past " + std::to_string(kMaxPropertyListNodes) + " elements";
+        return false;
+    }
+    return true;
+}
+
+// --- conversion into engine values ----------------------------------------------------------------
+// Iterative, with the same limits, so no input can recurse the stack or grow without bound.
+
+struct Conversion {
+    const std::string& source;
+    std::string why;  // set when the tree is refused
+    std::size_t nodes = 0;
+    std::uint64_t bytes = 0;
+    std::size_t skippedDates = 0;
+    std::size_t skippedData = 0;
+
+    bool count(std::uint64_t moreBytes) {
+        bytes = saturatingAdd(bytes, moreBytes);
+        if (++nodes > kMaxPropertyListNodes || bytes > kMaxPropertyListExpandedBytes) {
+            why = "more than " + std::to_string(kMaxPropertyListNodes) + " elements";
+            return false;
+        }
+        return true;
+    }
+
+    // A leaf into `out` (null when skipped); false when the file is to be refused.
+    bool scalar(plist_t node, Value& out) {
+        switch (plist_get_node_type(node)) {
+            case PLIST_STRING: {
+                // plist_get_string_val asserts when the string holds a NUL; the pointer form gives the
+                // stored length to compare with.
+                uint64_t length = 0;
+                const char* s = plist_get_string_ptr(node, &length);
+                if (!s || length > std::numeric_limits<std::size_t>::max() ||
+                    std::strlen(s) != static_cast<std::size_t>(length)) {
+                    why = "a NUL inside a string";
+                    return false;
+                }
+                if (!count(length)) return false;
+                out = Value(std::string(s, static_cast<std::size_t>(length)));
+                return true;
+            }
+            case PLIST_UINT: {
+                if (!count(0)) return false;
+                std::uint64_t raw = 0;
+                plist_get_uint_val(node, &raw);
+                // Integers are stored as 64-bit two's complement; negative values come back wrapped.
+                const auto v = static_cast<std::int64_t>(raw);
+                if (v > INT_MAX || v < INT_MIN) {
+                    log("PropertyList: integer %lld in '%s' does not fit 32 bits; clamped", static_cast<long long>(v),
+                        source.c_str());
+                    out = Value(v > 0 ? INT_MAX : INT_MIN);
+                } else {
+                    out = Value(static_cast<int>(v));
+                }
+                return true;
+            }
+            case PLIST_REAL: {
+                if (!count(0)) return false;
+                double d = 0;
+                plist_get_real_val(node, &d);
+                out = Value(d);
+                return true;
+            }
+            case PLIST_BOOLEAN: {
+                if (!count(0)) return false;
+                uint8_t b = 0;
+                plist_get_bool_val(node, &b);
+                out = Value(b != 0);
+                return true;
+            }
+            case PLIST_DATE:
+                ++skippedDates;
+                out = Value();
+                return count(0);
+            case PLIST_DATA:
+                ++skippedData;
+                out = Value();
+                return count(0);
+            default:
+                why = "an element of an unsupported kind";
+                return false;
+        }
+    }
+
+    struct Level {
+        plist_t node;
+        bool dict;
+        Value value;
+        std::string key;  // where the finished container goes in a dictionary parent
+        std::unique_ptr<void, FreeDeleter> iter;
+        uint32_t next = 0;
+        uint32_t size = 0;
+    };
+
+    bool open(plist_t node, std::string key, std::vector<Level>& stack) {
+        if (stack.size() >= static_cast<std::size_t>(kMaxPropertyListDepth)) {
+            why = "nesting deeper than " + std::to_string(kMaxPropertyListDepth) + " levels";
+            return false;
+        }
+        if (!count(key.size())) return false;
+        Level level{node, plist_get_node_type(node) == PLIST_DICT, Value(), std::move(key), nullptr};
+        if (level.dict) {
+            level.value = Value(ValueMap{});
             plist_dict_iter it = nullptr;
             plist_dict_new_iter(node, &it);
-            for (;;) {
-                char* key = nullptr;
-                plist_t item = nullptr;
-                plist_dict_next_item(node, it, &key, &item);
-                if (!item) {
-                    free(key);
-                    break;
-                }
-                Value v = convert(item, source);
-                if (!v.isNull()) map[key ? key : ""] = std::move(v);
-                free(key);
-            }
-            free(it);
-            return Value(std::move(map));
+            level.iter.reset(it);
+        } else {
+            level.value = Value(ValueVector{});
+            level.size = plist_array_get_size(node);
         }
-        case PLIST_ARRAY: {
-            ValueVector vec;
-            const uint32_t n = plist_array_get_size(node);
-            vec.reserve(n);
-            for (uint32_t i = 0; i < n; ++i) {
-                Value v = convert(plist_array_get_item(node, i), source);
-                if (!v.isNull()) vec.push_back(std::move(v));
-            }
-            return Value(std::move(vec));
-        }
-        case PLIST_STRING: {
-            char* s = nullptr;
-            plist_get_string_val(node, &s);
-            Value v(s ? s : "");
-            free(s);
-            return v;
-        }
-        case PLIST_UINT:
-            return convertInteger(node, source);
-        case PLIST_REAL: {
-            double d = 0;
-            plist_get_real_val(node, &d);
-            return Value(d);
-        }
-        case PLIST_BOOLEAN: {
-            uint8_t b = 0;
-            plist_get_bool_val(node, &b);
-            return Value(b != 0);
-        }
-        case PLIST_DATE:
-            log("PropertyList: skipped a date element in '%s'", source.c_str());
-            return {};
-        case PLIST_DATA:
-            log("PropertyList: skipped a data element in '%s'", source.c_str());
-            return {};
-        default:
-            log("PropertyList: skipped an element of unsupported kind in '%s'", source.c_str());
-            return {};
+        stack.push_back(std::move(level));
+        return true;
     }
-}
+
+    static void place(Level& parent, std::string key, Value v) {
+        if (v.isNull()) return;
+        if (parent.dict) parent.value.asValueMap()[std::move(key)] = std::move(v);
+        else parent.value.asValueVector().push_back(std::move(v));
+    }
+
+    bool run(plist_t root, Value& result) {
+        const plist_type rootType = plist_get_node_type(root);
+        if (rootType != PLIST_DICT && rootType != PLIST_ARRAY) return scalar(root, result);
+        std::vector<Level> stack;
+        if (!open(root, std::string(), stack)) return false;
+        while (!stack.empty()) {
+            Level& top = stack.back();
+            plist_t item = nullptr;
+            std::string key;
+            if (top.dict) {
+                char* k = nullptr;
+                plist_dict_next_item(top.node, static_cast<plist_dict_iter>(top.iter.get()), &k, &item);
+                std::unique_ptr<char, FreeDeleter> owned(k);
+                if (item && k) key = k;
+            } else if (top.next < top.size) {
+                item = plist_array_get_item(top.node, top.next++);
+            }
+            if (!item) {
+                Level done = std::move(stack.back());
+                stack.pop_back();
+                if (stack.empty()) result = std::move(done.value);
+                else place(stack.back(), std::move(done.key), std::move(done.value));
+                continue;
+            }
+            const plist_type type = plist_get_node_type(item);
+            if (type == PLIST_DICT || type == PLIST_ARRAY) {
+                if (!open(item, std::move(key), stack)) return false;
+                continue;
+            }
+            Value v;
+            if (!count(key.size()) || !scalar(item, v)) return false;
+            place(top, std::move(key), std::move(v));
+        }
+        return true;
+    }
+};
 
 void escapeXml(const std::string& s, std::string& out) {
     for (char c : s) {
@@ -179,8 +490,13 @@ Value parsePropertyList(const char* data, std::size_t size, const std::string& s
         log("PropertyList: '%s' is empty", source.c_str());
         return {};
     }
-    if (size > std::numeric_limits<uint32_t>::max()) {
-        log("PropertyList: '%s' is too large", source.c_str());
+    std::string why;
+    const bool binary = size >= 6 && std::memcmp(data, "bplist", 6) == 0;
+    if (size > kMaxPropertyListBytes) why = "larger than " + std::to_string(kMaxPropertyListBytes) + " bytes";
+    else if (binary) checkBinary(reinterpret_cast<const unsigned char*>(data), size, why);
+    else checkXml(data, size, why);
+    if (!why.empty()) {
+        log("PropertyList: '%s' is damaged (%s); ignored", source.c_str(), why.c_str());
         return {};
     }
     plist_t root = nullptr;
@@ -190,16 +506,27 @@ Value parsePropertyList(const char* data, std::size_t size, const std::string& s
         log("PropertyList: '%s' is not a readable property list", source.c_str());
         return {};
     }
-    return convert(root, source);
+    Conversion conversion{source, {}};
+    Value result;
+    if (!conversion.run(root, result)) {
+        log("PropertyList: '%s' is damaged (%s); ignored", source.c_str(), conversion.why.c_str());
+        return {};
+    }
+    // One line per skipped element, up to a few: a file of nothing else must not flood the log.
+    constexpr std::size_t kSkipLines = 16;
+    for (std::size_t i = 0; i < std::min(conversion.skippedDates, kSkipLines); ++i)
+        log("PropertyList: skipped a date element in '%s'", source.c_str());
+    for (std::size_t i = 0; i < std::min(conversion.skippedData, kSkipLines); ++i)
+        log("PropertyList: skipped a data element in '%s'", source.c_str());
+    if (conversion.skippedDates + conversion.skippedData > 2 * kSkipLines)
+        log("PropertyList: skipped %zu date and %zu data elements in '%s' in all", conversion.skippedDates,
+            conversion.skippedData, source.c_str());
+    return result;
 }
 
 Value readPropertyList(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        log("PropertyList: cannot open '%s'", path.c_str());
-        return {};
-    }
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::string bytes;
+    if (!readFileCapped(path, kMaxPropertyListBytes, bytes, "PropertyList")) return {};
     return parsePropertyList(bytes.data(), bytes.size(), path);
 }
 

@@ -58,6 +58,30 @@ const Value* find(const ValueMap& m, const char* key) {
     return it == m.end() ? nullptr : &it->second;
 }
 
+// The largest picture a sheet may have (the image decoder's limit too).
+constexpr float kLargestSheetSide = 16384.f;
+
+bool usableSide(float v) { return std::isfinite(v) && v > 0.f && v <= kLargestSheetSide; }
+
+// Why a frame cannot be cut from its sheet (empty when it can). Every number came from a file, so
+// each is checked before it becomes a size or a position: NaN, infinities, zero or negative sizes,
+// offsets that move the picture off its own untrimmed size, rectangles past the sheet's picture.
+// `sheet` is the picture's size in pixels, or zero when nothing says how large it is.
+std::string frameProblem(const Rect& rect, const Vec2& offset, const Size& source, bool rotated, const Size& sheet) {
+    const float x = rect.origin.x, y = rect.origin.y, w = rect.size.width, h = rect.size.height;
+    if (!std::isfinite(x) || !std::isfinite(y) || x < 0.f || y < 0.f) return "its position is not in the sheet";
+    if (!usableSide(w) || !usableSide(h)) return "its size is not a picture's size";
+    if (!usableSide(source.width) || !usableSide(source.height)) return "its untrimmed size is not a picture's size";
+    if (!std::isfinite(offset.x) || !std::isfinite(offset.y) || std::fabs(offset.x) > source.width ||
+        std::fabs(offset.y) > source.height)
+        return "its offset leaves its untrimmed size";
+    const float across = rotated ? h : w;
+    const float down = rotated ? w : h;
+    if (sheet.width > 0.f && sheet.height > 0.f && (x + across > sheet.width || y + down > sheet.height))
+        return "it reaches past the sheet's picture";
+    return {};
+}
+
 // A texture owned by its frames alone, for sheets whose image is missing.
 Texture2D* standInTexture(const std::string& name, const Size& size) {
     auto* t = new Texture2D();
@@ -126,9 +150,18 @@ void SpriteFrameCache::addSpriteFramesWithFile(const std::string& plist, const s
     else imagePath = files->fullPathIfExists(imageName);
 
     Texture2D* texture = imagePath.empty() ? nullptr : TextureCache::getInstance()->addImage(imagePath);
+    // No size given at all leaves a stand-in of unknown size; one given must be a picture's size.
+    const bool noSize = sheetSize.width == 0.f && sheetSize.height == 0.f;
+    if (!texture && !noSize && (!usableSide(sheetSize.width) || !usableSide(sheetSize.height))) {
+        log("SpriteFrameCache: image '%s' of '%s' not found and its metadata size %gx%g is not a picture's size; no "
+            "frames added",
+            imageName.c_str(), path.c_str(), static_cast<double>(sheetSize.width),
+            static_cast<double>(sheetSize.height));
+        return;
+    }
     if (!texture) {
         log("SpriteFrameCache: image '%s' of '%s' not found; using the size %gx%g of its metadata", imageName.c_str(),
-            path.c_str(), sheetSize.width, sheetSize.height);
+            path.c_str(), static_cast<double>(sheetSize.width), static_cast<double>(sheetSize.height));
         texture = standInTexture((folder / imageName).lexically_normal().string(), sheetSize);
     }
     if (addFramesFromDictionary(dict, path, path, texture)) _sheetAliases[plist] = path;
@@ -204,6 +237,14 @@ bool SpriteFrameCache::addFramesFromDictionary(const ValueMap& dict, const std::
         }
         if (!ok) {
             log("SpriteFrameCache: frame '%s' of '%s' is malformed; skipped", name.c_str(), plistPath.c_str());
+            continue;
+        }
+        const Size sheetPixels = texture ? Size(static_cast<float>(texture->getPixelsWide()),
+                                                static_cast<float>(texture->getPixelsHigh()))
+                                         : Size();
+        if (const std::string problem = frameProblem(rect, offset, source, rotated, sheetPixels); !problem.empty()) {
+            log("SpriteFrameCache: frame '%s' of '%s' is damaged (%s); skipped", name.c_str(), plistPath.c_str(),
+                problem.c_str());
             continue;
         }
 

@@ -1,6 +1,10 @@
 #include "engine/storage/UserDefault.h"
 
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <unistd.h>
+
+#include <cstdlib>
 
 #include <charconv>
 #include <climits>
@@ -242,6 +246,33 @@ struct UserDefault::Impl {
         return false;
     }
 
+    // For checks that kill the process at random: with BM_STORE_FLUSH_LOG naming a file, each
+    // flush appends what it is about to write ("set KEY TYPE TEXT" / "delete KEY" lines, tab
+    // separated) before its transaction, then "commit" once the transaction is committed (or
+    // "failed"). A block without its "commit" may or may not be in the store.
+    static void appendFlushLog(const std::string& text) {
+        const char* logPath = std::getenv("BM_STORE_FLUSH_LOG");
+        if (!logPath || !*logPath) return;
+        const int fd = ::open(logPath, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+        if (fd < 0) return;
+        for (std::size_t done = 0; done < text.size();) {
+            const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+            if (n <= 0) break;
+            done += static_cast<std::size_t>(n);
+        }
+        ::close(fd);
+    }
+
+    std::string pendingForFlushLog() const {
+        std::string text;
+        for (const auto& key : dirty) {
+            auto found = entries.find(key);
+            if (found == entries.end()) text += "delete\t" + key + "\n";
+            else text += "set\t" + key + "\t" + typeName(found->second.type) + "\t" + found->second.text + "\n";
+        }
+        return text;
+    }
+
     void set(const char* key, Value::Type type, std::string text) {
         if (!key) {
             log("UserDefault: write with a null key ignored");
@@ -386,7 +417,11 @@ void UserDefault::flush() {
     ++_impl->flushes;
     if (_impl->dirty.empty()) return;
     std::string error;
-    if (_impl->writeDirty(error)) {
+    const bool logged = std::getenv("BM_STORE_FLUSH_LOG") != nullptr;
+    if (logged) Impl::appendFlushLog(_impl->pendingForFlushLog());
+    const bool written = _impl->writeDirty(error);
+    if (logged) Impl::appendFlushLog(written ? "commit\n" : "failed\n");
+    if (written) {
         _impl->dirty.clear();
         _impl->flushFailureReported = false;
         return;

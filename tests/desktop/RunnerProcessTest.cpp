@@ -283,6 +283,7 @@ TEST_F(RunnerProcess, BadOptionsExitNonZero) {
 }
 
 TEST_F(RunnerProcess, MissingHostJarIsAClearError) {
+    if (!jvmCanRunHere()) GTEST_SKIP() << "the runner would start a JVM";
     EXPECT_EQ(run({"--host-classpath", (dir / "nothing.jar").string(), "--frames", "1"}), 1);
     EXPECT_NE(err.find("--no-jvm"), std::string::npos) << err;
 }

@@ -1,6 +1,8 @@
 #include "desktop/Script.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
+#include <fstream>
 
 #include <filesystem>
 #include <sstream>
@@ -116,6 +118,22 @@ TEST(Script, ShippedSampleScriptsParse) {
         ++count;
     }
     EXPECT_GT(count, 0);
+}
+
+TEST(Script, AFolderOrAnOversizedFileIsAnError) {
+    const auto dir = std::filesystem::temp_directory_path() / ("bm_script_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    const auto big = dir / "big.txt";
+    { std::ofstream(big) << "0 quit\n"; }
+    std::filesystem::resize_file(big, 5u << 20);
+    Script script;
+    std::string error;
+
+    EXPECT_FALSE(loadScript(dir.string(), script, error));
+    EXPECT_NE(error.find("not a file"), std::string::npos) << error;
+    EXPECT_FALSE(loadScript(big.string(), script, error));
+    EXPECT_NE(error.find("larger than"), std::string::npos) << error;
+    std::filesystem::remove_all(dir);
 }
 
 TEST(Script, MissingFileIsAnError) {

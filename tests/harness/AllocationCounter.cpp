@@ -9,7 +9,8 @@
 #include <cstdlib>
 #include <new>
 
-#if defined(__SANITIZE_ADDRESS__)
+// ThreadSanitizer, like AddressSanitizer, owns malloc: a replacement would run before it starts.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 #define BM_ALLOC_SANITIZER_HOOK 1
 #elif defined(__has_feature)
 #if __has_feature(address_sanitizer)

@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+#include <cmath>
+#include <climits>
 
 #include "engine/base/Ref.h"
 #include "engine/base/Value.h"
@@ -71,6 +73,17 @@ TEST(Value, ConvertsBetweenKinds) {
         EXPECT_EQ(r.v.asString(), r.s);
     }
     EXPECT_TRUE(eng::Value(3).asValueMap().empty());
+}
+
+TEST(Value, IntegersFromOutOfRangeNumbersSaturateAndNanIsZero) {
+    const std::pair<eng::Value, int> rows[] = {
+        {eng::Value(std::nan("")), 0},          {eng::Value(-std::nan("")), 0},
+        {eng::Value(std::nanf("")), 0},         {eng::Value(std::string("nan")), 0},
+        {eng::Value(1e300), INT_MAX},           {eng::Value(-HUGE_VAL), INT_MIN},
+        {eng::Value(2147483648.0), INT_MAX},    {eng::Value(std::string("99999999999999")), INT_MAX},
+        {eng::Value(std::string("-99999999999999")), INT_MIN}, {eng::Value(3e9f), INT_MAX},
+    };
+    for (const auto& [v, expected] : rows) EXPECT_EQ(v.asInt(), expected) << v.asString();
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "ResourceTestSupport.h"
+#include "engine/resources/PropertyList.h"
 
 namespace eng::test {
 namespace {
@@ -189,6 +190,34 @@ TEST_F(ResourceTest, ReadsTextAndBytesExactly) {
     EXPECT_TRUE(files->getStringFromFile("none.txt").empty());
     EXPECT_TRUE(logs().contains("none.bin"));
     EXPECT_TRUE(logs().contains("none.txt"));
+}
+
+TEST_F(ResourceTest, FilesPastTheirKindsCapAreRefusedWithOneLogLine) {
+    auto* files = FileUtils::getInstance();
+    writeFile(root / "data/small.txt", std::string(100, 'x'));
+    writeFile(root / "data/huge.bin", "");
+    // A sparse 17 MB file: refused by its size before a byte is read.
+    fs::resize_file(root / "data/huge.bin", 17u << 20);
+    writeFile(root / "data/maps/stage_1.plist", "");
+    fs::resize_file(root / "data/maps/stage_1.plist", 17u << 20);
+
+    EXPECT_EQ(files->getStringFromFile("small.txt", 100).size(), 100u);
+    EXPECT_TRUE(files->getStringFromFile("small.txt", 99).empty());
+    EXPECT_TRUE(files->getDataFromFile("small.txt", 99).empty());
+    EXPECT_TRUE(files->getDataFromFile("huge.bin").empty());
+    EXPECT_TRUE(files->getValueMapFromFile("maps/stage_1.plist").empty());
+
+    EXPECT_EQ(logs().count("small.txt"), 2u);
+    EXPECT_EQ(logs().count("huge.bin"), 1u);
+    EXPECT_EQ(logs().count("stage_1.plist"), 1u);
+    EXPECT_EQ(logs().count("allowed"), 4u);
+}
+
+TEST_F(ResourceTest, AFolderIsNotReadAsAFile) {
+    fs::create_directories(root / "data/folder.plist");
+
+    EXPECT_TRUE(readPropertyList((root / "data/folder.plist").string()).isNull());
+    EXPECT_TRUE(logs().contains("cannot open"));
 }
 
 TEST_F(ResourceTest, UnreadableFileGivesEmptyDataAndALogLine) {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "ResourceTestSupport.h"
 #include "engine/nodes/Sprite.h"
 #include "engine/resources/PropertyList.h"
@@ -372,6 +374,103 @@ TEST(ShippedSheets, LoadWithoutComplaintAndFitTheirImages) {
     EXPECT_FALSE(harness.logs().contains("SpriteFrameCache")) << harness.logs().lines().front();
     SpriteFrameCache::destroyInstance();
     TextureCache::destroyInstance();
+}
+
+}  // namespace
+}  // namespace eng::test
+
+namespace eng::test {
+namespace {
+
+struct DamagedFrame {
+    const char* name;
+    Value frame;
+    const char* reason;
+};
+
+class DamagedFrames : public SpriteSheets, public ::testing::WithParamInterface<DamagedFrame> {};
+
+// Each damaged frame is refused like a missing one, with one log line; its good neighbour loads.
+TEST_P(DamagedFrames, AreSkippedWithOneLogLine) {
+    ASSERT_TRUE(writePropertyList((root / "images/damaged.plist").string(),
+                                  sheet({{"bad.png", GetParam().frame},
+                                         {"good.png", frame2("{{0,0},{4,4}}", "{0,0}", false, "{4,4}")}},
+                                        "sheet.png", "{128,64}")));
+
+    cache->addSpriteFramesWithFile("damaged.plist");
+
+    EXPECT_EQ(cache->getSpriteFrameByName("bad.png"), nullptr);
+    EXPECT_NE(cache->getSpriteFrameByName("good.png"), nullptr);
+    EXPECT_EQ(logs().count("'bad.png' of"), 1u) << ::testing::PrintToString(logs().lines());
+    EXPECT_TRUE(logs().contains(GetParam().reason)) << ::testing::PrintToString(logs().lines());
+}
+
+Value frame0(double x, double y, double w, double h, double ox = 0, double oy = 0) {
+    return Value(ValueMap{{"x", Value(x)}, {"y", Value(y)}, {"width", Value(w)}, {"height", Value(h)},
+                          {"offsetX", Value(ox)}, {"offsetY", Value(oy)}});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Frames, DamagedFrames,
+    ::testing::Values(
+        DamagedFrame{"ZeroSize", frame2("{{0,0},{0,20}}", "{0,0}", false, "{10,20}"), "size"},
+        DamagedFrame{"NegativeSize", frame2("{{0,0},{-300,-360}}", "{0,0}", false, "{10,20}"), "size"},
+        DamagedFrame{"HugeSize", frame2("{{0,0},{1e9,20}}", "{0,0}", false, "{1e9,20}"), "size"},
+        DamagedFrame{"NanSize", frame2("{{0,0},{-nan,20}}", "{0,0}", false, "{10,20}"), "size"},
+        DamagedFrame{"InfiniteSize", frame2("{{0,0},{inf,20}}", "{0,0}", false, "{10,20}"), "malformed"},
+        DamagedFrame{"NegativePosition", frame2("{{-4,0},{4,4}}", "{0,0}", false, "{4,4}"), "position"},
+        DamagedFrame{"NanPosition", frame2("{{-nan,0},{4,4}}", "{0,0}", false, "{4,4}"), "position"},
+        DamagedFrame{"HugeOffset", frame2("{{0,0},{4,4}}", "{1e9,0}", false, "{4,4}"), "offset"},
+        DamagedFrame{"NanOffset", frame2("{{0,0},{4,4}}", "{0,-nan}", false, "{4,4}"), "offset"},
+        DamagedFrame{"ZeroUntrimmedSize", frame2("{{0,0},{4,4}}", "{0,0}", false, "{0,4}"), "untrimmed"},
+        DamagedFrame{"NanUntrimmedSize", frame2("{{0,0},{4,4}}", "{0,0}", false, "{4,-nan}"), "untrimmed"},
+        DamagedFrame{"PastTheRightEdge", frame2("{{100,0},{40,20}}", "{0,0}", false, "{40,20}"), "past the sheet"},
+        DamagedFrame{"PastTheBottomEdge", frame2("{{0,50},{40,20}}", "{0,0}", false, "{40,20}"), "past the sheet"},
+        // At x 100 a 20 x 40 frame fits a 128 x 64 sheet upright, not turned.
+        DamagedFrame{"RotatedPastTheEdge", frame2("{{100,0},{20,40}}", "{0,0}", true, "{40,20}"), "past the sheet"},
+        DamagedFrame{"Format0Nan", frame0(0, 0, std::nan(""), 4), "size"},
+        DamagedFrame{"Format0Huge", frame0(0, 0, 4, 1e10), "size"},
+        DamagedFrame{"Format0HugeOffset", frame0(0, 0, 4, 4, 1e300, 0), "offset"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct MissingPictureSize {
+    const char* name;
+    const char* size;
+};
+
+class MissingPictureSizes : public SpriteSheets, public ::testing::WithParamInterface<MissingPictureSize> {};
+
+TEST_P(MissingPictureSizes, WithAnUnusableMetadataSizeAddNoFrames) {
+    ASSERT_TRUE(writePropertyList((root / "images/nopicture.plist").string(),
+                                  sheet({{"n.png", frame2("{{0,0},{4,4}}", "{0,0}", false, "{4,4}")}},
+                                        "nopicture.png", GetParam().size)));
+
+    cache->addSpriteFramesWithFile("nopicture.plist");
+
+    EXPECT_EQ(cache->getSpriteFrameByName("n.png"), nullptr);
+    EXPECT_EQ(logs().count("nopicture.png"), 1u) << ::testing::PrintToString(logs().lines());
+    EXPECT_TRUE(logs().contains("not a picture's size"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, MissingPictureSizes,
+                         ::testing::Values(MissingPictureSize{"Huge", "{1e10,1e10}"},
+                                           MissingPictureSize{"Nan", "{-nan,64}"},
+                                           MissingPictureSize{"Negative", "{-512,256}"},
+                                           MissingPictureSize{"PastTheLargestPicture", "{16385,16}"},
+                                           MissingPictureSize{"ZeroHigh", "{64,0}"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(SpriteSheets, MissingPictureFramesStayWithinTheMetadataSize) {
+    ASSERT_TRUE(writePropertyList((root / "images/small.plist").string(),
+                                  sheet({{"in.png", frame2("{{0,0},{8,8}}", "{0,0}", false, "{8,8}")},
+                                         {"out.png", frame2("{{10,0},{8,8}}", "{0,0}", false, "{8,8}")}},
+                                        "small.png", "{16,16}")));
+
+    cache->addSpriteFramesWithFile("small.plist");
+
+    EXPECT_NE(cache->getSpriteFrameByName("in.png"), nullptr);
+    EXPECT_EQ(cache->getSpriteFrameByName("out.png"), nullptr);
+    EXPECT_TRUE(logs().contains("past the sheet"));
 }
 
 }  // namespace

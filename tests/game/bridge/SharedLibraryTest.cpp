@@ -22,8 +22,8 @@ std::string javaLauncher() {
 }
 
 TEST(SharedLibraryTest, AJvmLoadsTheLibraryAndCallsItsNatives) {
-#if defined(__SANITIZE_ADDRESS__)
-    GTEST_SKIP() << "a JVM cannot run under AddressSanitizer";
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "a JVM cannot run under AddressSanitizer or ThreadSanitizer";
 #endif
     const char* binary = std::getenv("BM_BINARY_DIR");
     const fs::path build(binary && *binary ? binary : BM_BINARY_DIR);

@@ -104,7 +104,7 @@ const std::vector<Write>& writes() {
         {"BossDefeat", [] { PUD::setIsBossDefeat(true); }, [] { return PUD::getIsBossDefeat(); }, 1},
         {"StageUnlock_7", [] { PUD::setIsStageUnlock(7, true); }, [] { return PUD::getIsStageUnlock(7); }, 1},
         {"StageUnlock_1", [] { PUD::setIsStageUnlock(1, false); }, [] { return PUD::getIsStageUnlock(1); }, 0},
-        {"PowerDown", [] { PUD::setPowerDown(-1); }, [] { return PUD::getPowerDown(); }, -1},
+        {"PowerDown", [] { PUD::setPowerDown(4); }, [] { return PUD::getPowerDown(); }, 4},
         {"PowerUp", [] { PUD::setPowerUp(3); }, [] { return PUD::getPowerUp(); }, 3},
         {"Power", [] { PUD::setIsUsingSuperPower(2); }, [] { return PUD::getIsUsingSuperPower(); }, 2},
         {"Diamond", [] { PUD::setDiamond(35); }, [] { return PUD::getDiamond(); }, 35},
@@ -228,5 +228,90 @@ INSTANTIATE_TEST_SUITE_P(Scores, ScoreRangeTest,
                              const long long v = info.param.written;
                              return (v < 0 ? "Minus" : "") + std::to_string(v < 0 ? -v : v);
                          });
+
+}  // namespace
+
+namespace {
+
+using PUD = PrivateUserDefault;
+
+class StoredRangeTest : public ::testing::Test {
+protected:
+    game_test::GameBoot boot;
+    eng::UserDefault* store = game_test::GameBoot::store();
+};
+
+// What a tampered store holds comes back inside each setting's range.
+TEST_F(StoredRangeTest, TamperedValuesReadInsideTheirRange) {
+    struct Row {
+        const char* key;
+        const char* text;
+        std::function<long long()> read;
+        long long expected;
+    };
+    const Row rows[] = {
+        {"Diamond", "-5", [] { return PUD::getDiamond(); }, 0},
+        {"Diamond", "1e300", [] { return PUD::getDiamond(); }, INT_MAX},
+        {"playCount", "-2147483648", [] { return PUD::getPlayCount(); }, 0},
+        {"PowerUp", "-1", [] { return PUD::getPowerUp(); }, 0},
+        {"PowerDown", "-inf", [] { return PUD::getPowerDown(); }, 0},
+        {"CurrentStageNumber", "2147483647", [] { return PUD::getCurrentStage(); }, 50},
+        {"CurrentStageNumber", "-3", [] { return PUD::getCurrentStage(); }, 0},
+        {"CurrentEndlessStageNumber", "-2147483648", [] { return PUD::getCurrentEndlessStage(); }, 0},
+        {"UnlockedStageNumber", "999", [] { return PUD::getUnlockedStage(); }, 50},
+        {"PreviousStageNumber", "-1", [] { return PUD::getPreviousStage(); }, 0},
+        {"LastViewDateMoreApps", "-100", [] { return PUD::getLastViewDateMoreApps(); }, 0},
+    };
+    for (const auto& row : rows) {
+        store->resetForTests();
+        store->setStringForKey((std::string("Brindlemarsh_") + row.key).c_str(), row.text);
+        EXPECT_EQ(row.read(), row.expected) << row.key << " = " << row.text;
+    }
+}
+
+TEST_F(StoredRangeTest, CounterSumsSaturateAndNeverStoreANegativeCount) {
+    struct Counter {
+        const char* key;
+        int (*add)(int);
+        int (*get)();
+        void (*set)(int);
+    };
+    for (const Counter c : {Counter{"Diamond", &PUD::addDiamond, &PUD::getDiamond, &PUD::setDiamond},
+                            Counter{"playCount", &PUD::addPlayCount, &PUD::getPlayCount, &PUD::setPlayCount},
+                            Counter{"PowerUp", &PUD::addPowerUp, &PUD::getPowerUp, &PUD::setPowerUp},
+                            Counter{"PowerDown", &PUD::addPowerDown, &PUD::getPowerDown, &PUD::setPowerDown}}) {
+        store->resetForTests();
+        c.set(INT_MAX - 1);
+        EXPECT_EQ(c.add(1), INT_MAX) << c.key;
+        EXPECT_EQ(c.add(30), INT_MAX) << c.key;
+        EXPECT_EQ(c.add(INT_MAX), INT_MAX) << c.key;
+        store->simulateCrashLosingUnflushed();  // each sum is stored and flushed
+        EXPECT_EQ(c.get(), INT_MAX) << c.key;
+        c.set(3);
+        EXPECT_EQ(c.add(-5), 0) << c.key;
+        EXPECT_EQ(c.add(INT_MIN), 0) << c.key;
+        c.set(-8);
+        EXPECT_EQ(store->getIntegerForKey((std::string("Brindlemarsh_") + c.key).c_str(), -1), 0) << c.key;
+        // A tampered negative count plus a reward is the reward alone.
+        store->setIntegerForKey((std::string("Brindlemarsh_") + c.key).c_str(), INT_MIN);
+        EXPECT_EQ(c.add(30), 30) << c.key;
+    }
+}
+
+TEST_F(StoredRangeTest, OutOfRangeStagesAreNotStored) {
+    PUD::setCurrentStage(7);
+    PUD::setPreviousStage(6);
+    const auto flushes = store->flushCount();
+
+    PUD::setCurrentStage(0);
+    PUD::setCurrentEndlessStage(-4);
+    PUD::setPreviousStage(51);
+    PUD::setPreviousStage(-1);
+
+    EXPECT_EQ(store->flushCount(), flushes);
+    EXPECT_EQ(PUD::getCurrentStage(), 7);
+    EXPECT_EQ(PUD::getCurrentEndlessStage(), 1);
+    EXPECT_EQ(PUD::getPreviousStage(), 6);
+}
 
 }  // namespace

@@ -336,7 +336,8 @@ INSTANTIATE_TEST_SUITE_P(
                       ItemCase{"PowerUp", 2, 2, 2, GameLayer03::kTagPowerUp, 2, 1, 3.f},
                       ItemCase{"AnyOtherChoiceIsPowerUp", 7, 2, 1, GameLayer03::kTagPowerUp, 2, 0, 3.f},
                       ItemCase{"PowerDownNotOwnedPlaysWithout", 1, 0, 2, 0, 0, 2, 1.f},
-                      ItemCase{"PowerUpNotOwnedPlaysWithout", 2, 3, -1, 0, 3, -1, 1.f}),
+                      // A count of -1 is stored as 0: counters never go below zero.
+                      ItemCase{"PowerUpNotOwnedPlaysWithout", 2, 3, -1, 0, 3, 0, 1.f}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(StoryLayerTest, PowerDownSlowsEveryFlightByThirtyPercent) {
