@@ -60,14 +60,18 @@ WindowRun::~WindowRun() {
 bool WindowRun::beginFrame() { return _window->handleEvents(_handlers); }
 
 void WindowRun::endFrame() {
-    // Until the renderer draws into the window, each frame is a cleared one.
-    static auto clearColor = reinterpret_cast<ClearColor>(SDL_GL_GetProcAddress("glClearColor"));
-    static auto clear = reinterpret_cast<Clear>(SDL_GL_GetProcAddress("glClear"));
-    if (clearColor && clear) {
-        clearColor(0.1f, 0.1f, 0.12f, 1.f);
-        clear(kColorBufferBit);
+    // A hidden window shows nothing (and some displays never let a swap to it finish); the game
+    // is in the background then and the frames only keep time.
+    if (!_window->isAway()) {
+        // Until the renderer draws into the window, each frame is a cleared one.
+        static auto clearColor = reinterpret_cast<ClearColor>(SDL_GL_GetProcAddress("glClearColor"));
+        static auto clear = reinterpret_cast<Clear>(SDL_GL_GetProcAddress("glClear"));
+        if (clearColor && clear) {
+            clearColor(0.1f, 0.1f, 0.12f, 1.f);
+            clear(kColorBufferBit);
+        }
+        _window->present();
     }
-    _window->present();
     _window->pace();
 }
 
