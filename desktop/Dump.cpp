@@ -87,6 +87,8 @@ nlohmann::json dumpAll() {
     nlohmann::json j;
     j["scene"] = dumpNode(eng::Director::getInstance()->getRunningScene());
     j["settings"] = dumpSettings();
+    const eng::render::FrameStats& stats = eng::Director::getInstance()->getFrameStats();
+    j["render"] = {{"drawCalls", stats.drawCalls}, {"quads", stats.quads}};
     return j;
 }
 

@@ -15,7 +15,8 @@ namespace desktop {
 [[nodiscard]] nlohmann::json dumpNode(const eng::Node* node);
 // Every key of the store, typed as stored.
 [[nodiscard]] nlohmann::json dumpSettings();
-// {"scene": NODE or null, "settings": {...}}
+// {"scene": NODE or null, "settings": {...}, "render": {"drawCalls": N, "quads": N}}, the last
+// drawn frame's figures (zero when nothing is drawn).
 [[nodiscard]] nlohmann::json dumpAll();
 bool writeDump(const std::string& path, std::string& error);
 

@@ -5,9 +5,11 @@
 #include <climits>
 #include <csignal>
 #include <filesystem>
+#include <iostream>
 #include <ostream>
 
 #include "desktop/Dump.h"
+#include "desktop/FrameRecorder.h"
 #include "desktop/HostLink.h"
 #include "desktop/JvmLauncher.h"
 #include "desktop/Script.h"
@@ -162,6 +164,9 @@ int runGame(const RunnerOptions& options, std::ostream& err) {
     // Nobody reads the record of audio calls here, and a long session would only grow it.
     eng::SimpleAudioEngine::getInstance()->setRecording(false);
     const std::unique_ptr<WindowRun> window = WindowRun::open(options);
+    // Before the game starts, so that images go to the GPU as their loads complete.
+    FrameRecorder recorder(options);
+    if (const int code = recorder.start(err); code != 0) return code;
 
     if (!options.noJvm) {
         JvmSettings jvm;
@@ -216,6 +221,7 @@ int runGame(const RunnerOptions& options, std::ostream& err) {
         // one, so a run is the same however fast the machine is.
         eng::TextureCache::getInstance()->waitForPendingLoads();
         director->mainLoop(kFrameStep);
+        recorder.frameDone(frame);
         if (director->isEnded()) break;
         if (window) window->endFrame();
         if (g_dumpAsked) {
@@ -231,7 +237,7 @@ int runGame(const RunnerOptions& options, std::ostream& err) {
             return 1;
         }
     }
-    return 0;
+    return recorder.finish(std::cout, err) ? 0 : 1;
 }
 
 }  // namespace desktop

@@ -33,6 +33,18 @@ bool parseFrameSize(const std::string& text, int& width, int& height) {
     return true;
 }
 
+bool parseScreenshot(const std::string& text, ScreenshotRequest& out) {
+    const auto colon = text.find(':');
+    if (colon == std::string::npos || colon == 0 || colon + 1 == text.size()) return false;
+    long frame = 0;
+    const char* begin = text.data();
+    const auto [p, ec] = std::from_chars(begin, begin + colon, frame);
+    if (ec != std::errc{} || p != begin + colon || frame < 0) return false;
+    out.frame = frame;
+    out.file = text.substr(colon + 1);
+    return true;
+}
+
 std::string checkHostAnswer(const std::string& entry) {
     const auto eq = entry.find('=');
     if (eq == std::string::npos || eq == 0) return "host answer '" + entry + "' is not NAME=VALUE";
@@ -129,6 +141,13 @@ std::optional<int> parseRunnerOptions(int argc, const char* const* argv, RunnerO
     app.add_flag("--headless", options.headless,
                  "No window even with a display: no sound, frames as fast as they go");
     app.add_flag("--mute", options.mute, "No sound in a window");
+    std::vector<std::string> screenshots;
+    app.add_option("--screenshot", screenshots,
+                   "Write frame FRAME (from 0), once drawn, as a PNG of the frame size (repeatable)")
+        ->type_name("FRAME:FILE")
+        ->allow_extra_args(false);
+    app.add_flag("--stats", options.stats,
+                 "At exit, print per frame the draw calls, quads, texture uploads and update and draw times");
 
     try {
         app.parse(argc, argv);
@@ -145,6 +164,15 @@ std::optional<int> parseRunnerOptions(int argc, const char* const* argv, RunnerO
             err << "brindlemarsh: --host-answer: " << problem << "\n";
             return 2;
         }
+    }
+    for (const auto& entry : screenshots) {
+        ScreenshotRequest request;
+        if (!parseScreenshot(entry, request)) {
+            err << "brindlemarsh: --screenshot needs FRAME:FILE with FRAME a whole number from 0, not '" << entry
+                << "'\n";
+            return 2;
+        }
+        options.screenshots.push_back(request);
     }
     if (framesOpt->count() > 0) options.frames = frames;
     if (seedOpt->count() > 0) options.seed = seed;

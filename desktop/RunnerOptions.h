@@ -8,6 +8,12 @@
 
 namespace desktop {
 
+// --screenshot FRAME:FILE
+struct ScreenshotRequest {
+    long frame = 0;
+    std::string file;
+};
+
 struct RunnerOptions {
     std::optional<long> frames;
     int frameWidth = 640;
@@ -26,6 +32,8 @@ struct RunnerOptions {
     bool quiet = false;
     bool headless = false;  // no window even when there is a display
     bool mute = false;      // no sound in a window
+    std::vector<ScreenshotRequest> screenshots;  // in the order given
+    bool stats = false;                          // print the drawing and timing figures at exit
 };
 
 // Parses argv into `options`. Returns nullopt to run, or the exit code to leave with (0 after
@@ -35,6 +43,9 @@ std::optional<int> parseRunnerOptions(int argc, const char* const* argv, RunnerO
 
 // "WxH" with both sides in 1..16384.
 bool parseFrameSize(const std::string& text, int& width, int& height);
+
+// "FRAME:FILE" with FRAME a whole number from 0 and a file name.
+bool parseScreenshot(const std::string& text, ScreenshotRequest& out);
 
 // An empty string when NAME=VALUE names a host answer and VALUE suits it, else what is wrong.
 std::string checkHostAnswer(const std::string& entry);

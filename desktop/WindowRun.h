@@ -21,7 +21,7 @@ public:
     // Before a frame's update: the window's input goes to the game. False once the window was
     // closed.
     bool beginFrame();
-    // After the update: shows the frame, then waits for the next frame's time.
+    // After the update, which drew and presented the frame: waits for the next frame's time.
     void endFrame();
     // The end of the run, however it came: the settings store is flushed.
     void finish();
@@ -34,6 +34,7 @@ private:
 
     std::unique_ptr<GameWindow> _window;
     GameWindow::Handlers _handlers;
+    long _framesDone = 0;
     bool _sound = false;
 };
 

@@ -6,3 +6,15 @@ preset="${1:-default}"
 cmake --preset "$preset"
 cmake --build --preset "$preset"
 ctest --preset "$preset"
+
+# The plain build's benchmarks, each run briefly as a smoke run: no thresholds, but a crash or a
+# screen a benchmark cannot reach fails the run.
+if [[ "$preset" == default ]]; then
+  for b in build/bin/bench_*; do
+    [[ -x "$b" ]] || continue
+    echo "=== $(basename "$b") (smoke run)"
+    out=$("$b" --benchmark_min_time=0.01 2>&1) || { echo "$out"; echo "$b failed"; exit 1; }
+    grep -E '^BM_' <<<"$out" || true
+    if grep -q 'ERROR OCCURRED' <<<"$out"; then echo "$out"; echo "$b: a benchmark could not run"; exit 1; fi
+  done
+fi

@@ -2,6 +2,11 @@
 
 #include "engine/base/Log.h"
 #include "engine/nodes/NodeCreate.h"
+#include "engine/render/GLProgram.h"
+
+TouchPoint::TouchPoint() {
+    setGLProgram(eng::GLProgramCache::getInstance()->getGLProgram(eng::GLProgram::SHADER_NAME_POSITION_TEXTURE_COLOR));
+}
 
 TouchPoint* TouchPoint::touchPointWithParent(eng::Node* parent) {
     auto* point = new (std::nothrow) TouchPoint();

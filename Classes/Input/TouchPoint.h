@@ -1,6 +1,6 @@
 #pragma once
 // The record of one finger on the input layer's multi-touch path: its position and a colour.
-// It draws nothing.
+// It draws nothing, though it carries the engine's position-texture-colour program.
 #include "engine/base/Types.h"
 #include "engine/nodes/Node.h"
 
@@ -15,7 +15,7 @@ public:
     virtual void setTouchColor(const eng::Color3B& color) { touchColor = color; }
 
 protected:
-    TouchPoint() = default;
+    TouchPoint();
 
 private:
     eng::Vec2 touchPos;

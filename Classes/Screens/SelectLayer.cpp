@@ -123,6 +123,7 @@ bool SelectLayer::init() {
     if (!stageMenu) return false;
     stageMenu->setPosition(eng::Vec2::ZERO);
     addChild(stageMenu, kStageMenuTag, kStageMenuTag);
+    movingSetChanged();
     const float top = VisibleRect::top().y;
     iconScale = (top == 427.f || top == 480.f) ? 0.8f : 1.f;
 
@@ -159,6 +160,7 @@ void SelectLayer::buildGroup(int group, float& previousTop) {
     addChild(piece, kMapPieceTag, kMapPieceTag);
     if (group == 1) piece->setPositionY(piece->getPositionY() + visibleTop - topOf(piece));
     mapPieces.push_back(piece);
+    movingSetChanged();
     const float pieceTop = topOf(piece);
     previousTop = pieceTop;
 
@@ -258,6 +260,7 @@ void SelectLayer::addPlayerIcon() {
     addChild(icon, kPlayerIconTag, kPlayerIconTag);
     icon->retain();
     playerIcon = icon;
+    movingSetChanged();
 }
 
 void SelectLayer::initialScroll() {
@@ -360,6 +363,7 @@ void SelectLayer::buildDarkOverlays() {
     second->setPosition(centreX, topOf(first) + heightOf(second) / 2.f - 1.f);
     addChild(second, kDarkOverlayTag, kDarkOverlayTag);
     darkOverlays.push_back(second);
+    movingSetChanged();
 }
 
 void SelectLayer::onEnter() {
@@ -388,13 +392,15 @@ eng::Node* SelectLayer::portraitOf(int bossStage) const {
     return button ? button->getChildByTag(kBossPortraitTag) : nullptr;
 }
 
-std::vector<eng::Node*> SelectLayer::movingSet() const {
-    std::vector<eng::Node*> nodes(darkOverlays.begin(), darkOverlays.end());
-    nodes.insert(nodes.end(), mapPieces.begin(), mapPieces.end());
-    nodes.insert(nodes.end(), saveIcons.begin(), saveIcons.end());
-    if (stageMenu) nodes.push_back(stageMenu);
-    if (playerIcon) nodes.push_back(playerIcon);
-    return nodes;
+const std::vector<eng::Node*>& SelectLayer::movingSet() const {
+    if (!movingNodesStale) return movingNodes;
+    movingNodesStale = false;
+    movingNodes.assign(darkOverlays.begin(), darkOverlays.end());
+    movingNodes.insert(movingNodes.end(), mapPieces.begin(), mapPieces.end());
+    movingNodes.insert(movingNodes.end(), saveIcons.begin(), saveIcons.end());
+    if (stageMenu) movingNodes.push_back(stageMenu);
+    if (playerIcon) movingNodes.push_back(playerIcon);
+    return movingNodes;
 }
 
 void SelectLayer::moveMapBy(float dy) {
@@ -419,6 +425,8 @@ void SelectLayer::touchBegan(const eng::Vec2& position) {
     }
     _isDragging = true;
     lastTouchPoint = position;
+    // Progress cannot change during a drag, so the store is read once for all its moves.
+    dragLimit = getLastStage();
 }
 
 void SelectLayer::touchMoved(const eng::Vec2& position) {
@@ -431,9 +439,9 @@ void SelectLayer::touchMoved(const eng::Vec2& position) {
         const float bottom = bottomOf(mapPieces.front());
         if (bottom > 0.f) moveMapBy(-bottom);
     }
-    if (const StageSprite* last = getLastStage()) {
+    if (dragLimit) {
         const float visibleTop = VisibleRect::top().y;
-        const float top = topOf(last);
+        const float top = topOf(dragLimit);
         if (top < visibleTop) moveMapBy(visibleTop - top);
     }
     lastTouchPoint = position;
@@ -798,6 +806,7 @@ void SelectLayer::addSaveSlot() {
     for (int stage = first; stage < first + kStagesPerGroup; ++stage) PrivateUserDefault::setSaveSlot(stage, false);
     for (eng::Sprite* icon : saveIcons) icon->removeFromParentAndCleanup(true);
     saveIcons.clear();
+    movingSetChanged();
     PrivateUserDefault::setSaveSlot(currentStage, true);
 }
 
@@ -807,4 +816,5 @@ void SelectLayer::addSaveIcon(const eng::Vec2& position, int stage) {
     icon->setPosition(position.x, position.y + heightOf(icon) * 0.35f);
     addChild(icon, kSaveIconZ, stage);
     saveIcons.push_back(icon);
+    movingSetChanged();
 }

@@ -134,8 +134,10 @@ private:
     // Items: the chosen one turns white, the other grey; labels show what the match will use.
     void chooseItem(eng::MenuItem* sender, int power);
 
-    // Every node that scrolls with the map.
-    [[nodiscard]] std::vector<eng::Node*> movingSet() const;
+    // Every node that scrolls with the map, kept between calls: a drag moves it every step.
+    [[nodiscard]] const std::vector<eng::Node*>& movingSet() const;
+    // Whatever adds to or takes from the scrolling nodes calls this.
+    void movingSetChanged() { movingNodesStale = true; }
     void moveMapBy(float dy);
     [[nodiscard]] bool jumpIsDue() const;
     [[nodiscard]] eng::Node* portraitOf(int bossStage) const;
@@ -165,6 +167,11 @@ private:
     float iconScale = 1.f;
     int shownGroup = 0;
     bool _isDragging = false;
+
+    mutable std::vector<eng::Node*> movingNodes;
+    mutable bool movingNodesStale = true;
+    // The piece a drag may not pull below the visible top, fixed when the drag begins.
+    const StageSprite* dragLimit = nullptr;
 
     // Read once at creation, so that every step of the build sees the same progress.
     int previousStage = 0;

@@ -1,6 +1,8 @@
 #include "Utils/ShaderFunction.h"
 
 #include "engine/base/Log.h"
+#include "engine/nodes/Sprite.h"
+#include "engine/render/GLProgram.h"
 #include "engine/resources/FileUtils.h"
 
 namespace {
@@ -22,7 +24,9 @@ std::optional<ShaderFunction::Program> ShaderFunction::createGrayProgram() {
     Program program;
     if (!readSource("gray.vsh", program.vertexSource) || !readSource("gray.fsh", program.fragmentSource))
         return std::nullopt;
-    program.attributes = {{"a_position", 0}, {"a_color", 1}, {"a_texCoord", 2}};
+    program.attributes = {{eng::GLProgram::ATTRIBUTE_NAME_POSITION, eng::GLProgram::VERTEX_ATTRIB_POSITION},
+                          {eng::GLProgram::ATTRIBUTE_NAME_COLOR, eng::GLProgram::VERTEX_ATTRIB_COLOR},
+                          {eng::GLProgram::ATTRIBUTE_NAME_TEX_COORD, eng::GLProgram::VERTEX_ATTRIB_TEX_COORD}};
     return program;
 }
 
@@ -31,5 +35,13 @@ bool ShaderFunction::graySprite(eng::Sprite* sprite) {
         eng::log("ShaderFunction::graySprite: no sprite");
         return false;
     }
-    return createGrayProgram().has_value();
+    const auto sources = createGrayProgram();
+    if (!sources) return false;
+    eng::GLProgram* program = eng::GLProgram::createWithByteArrays(sources->vertexSource, sources->fragmentSource);
+    if (!program) return false;
+    for (const auto& [name, index] : sources->attributes) program->bindAttribLocation(name, static_cast<unsigned>(index));
+    if (!program->link()) return false;
+    program->updateUniforms();
+    sprite->setGLProgram(program);
+    return true;
 }

@@ -1,7 +1,6 @@
 #pragma once
-// Grey rendering of a sprite from the shader sources "gray.vsh" and "gray.fsh". The headless
-// engine has no GPU programs, so the program is built as its description (sources and attribute
-// locations) and the sprite itself is left as it is.
+// Grey rendering of a sprite from the shader sources "gray.vsh" and "gray.fsh": a GLSL ES
+// program with the engine's standard attribute locations, set as the sprite's program.
 #include <optional>
 #include <string>
 #include <utility>
@@ -22,6 +21,7 @@ public:
 
     // Nothing (logged) when a source is missing or has no entry point.
     [[nodiscard]] static std::optional<Program> createGrayProgram();
-    // True when the grey program could be built for the sprite; a null sprite gives false.
+    // True when the grey program was built and set on the sprite. A null sprite, a missing source
+    // or one that fails to compile (the compiler's message is logged) leaves the sprite as it was.
     static bool graySprite(eng::Sprite* sprite);
 };

@@ -1,12 +1,14 @@
 #include "engine/actions/ActionManager.h"
 
 #include <algorithm>
+#include <memory_resource>
 #include <unordered_map>
 #include <utility>
 #include <vector>
 
 #include "engine/actions/Action.h"
 #include "engine/base/Log.h"
+#include "engine/base/ScratchVector.h"
 #include "engine/nodes/Node.h"
 
 namespace eng {
@@ -38,7 +40,7 @@ bool isBeingDestroyed(const Node* target) { return target->getReferenceCount() =
 
 // Without stop() (the node is being destroyed) a started action forgets its target instead, so
 // that one the game still holds never reaches the freed node.
-void finish(std::vector<Taken>& taken, bool callStop) {
+void finish(const std::vector<Taken>& taken, bool callStop) {
     for (const Taken& t : taken) {
         if (!t.started) continue;
         if (callStop)
@@ -51,9 +53,14 @@ void finish(std::vector<Taken>& taken, bool callStop) {
 
 }  // namespace
 
+// Entries of targets that lost their last action wait in `spare`, slots' room and all, for the next
+// target; with the index's pooled nodes, giving a node its first action allocates nothing once the
+// manager has seen as many targets.
 struct ActionManager::Impl {
     std::vector<std::unique_ptr<Entry>> entries;
-    std::unordered_map<const Node*, Entry*> index;
+    std::vector<std::unique_ptr<Entry>> spare;
+    std::pmr::unsynchronized_pool_resource indexPool;
+    std::pmr::unordered_map<const Node*, Entry*> index{&indexPool};
     bool updating = false;
     bool dirty = false;  // slots were removed or queued during the pass
 
@@ -72,11 +79,27 @@ struct ActionManager::Impl {
         if (updating) dirty = true;
     }
 
+    std::unique_ptr<Entry> newEntry() {
+        if (spare.empty()) return std::make_unique<Entry>();
+        std::unique_ptr<Entry> e = std::move(spare.back());
+        spare.pop_back();
+        return e;
+    }
+    void recycle(std::unique_ptr<Entry> e) {
+        e->slots.clear();
+        e->target = nullptr;
+        e->live = 0;
+        e->paused = e->dead = false;
+        spare.push_back(std::move(e));
+    }
+
     void eraseEntry(Entry* e) {
         if (!e->dead) index.erase(e->target);
         for (auto it = entries.begin(); it != entries.end(); ++it)
             if (it->get() == e) {
+                std::unique_ptr<Entry> owned = std::move(*it);
                 entries.erase(it);
+                recycle(std::move(owned));
                 return;
             }
     }
@@ -97,22 +120,27 @@ struct ActionManager::Impl {
             for (Slot& s : slots) s.pending = false;
             if (!e->dead && slots.empty()) index.erase(e->target);
         }
-        entries.erase(std::remove_if(entries.begin(), entries.end(),
-                                     [](const std::unique_ptr<Entry>& e) { return e->dead || e->slots.empty(); }),
-                      entries.end());
+        std::size_t kept = 0;
+        for (auto& e : entries) {
+            if (e->dead || e->slots.empty())
+                recycle(std::move(e));
+            else if (&entries[kept++] != &e)
+                entries[kept - 1] = std::move(e);
+        }
+        entries.resize(kept);
     }
 };
 
 ActionManager::ActionManager() : _impl(std::make_unique<Impl>()) {}
 
 ActionManager::~ActionManager() {
-    std::vector<Taken> taken;
+    ScratchVector<Taken> taken;
     for (auto& e : _impl->entries)
-        for (std::size_t j = 0; j < e->slots.size(); ++j) _impl->take(e.get(), j, taken);
+        for (std::size_t j = 0; j < e->slots.size(); ++j) _impl->take(e.get(), j, *taken);
     _impl->entries.clear();
     _impl->index.clear();
     // Releasing may destroy nodes captured by call-backs; they find nothing left to remove.
-    finish(taken, false);
+    finish(*taken, false);
 }
 
 void ActionManager::addAction(Action* action, Node* target, bool paused) {
@@ -130,12 +158,14 @@ void ActionManager::addAction(Action* action, Node* target, bool paused) {
     }
     Entry* e = _impl->find(target);
     if (!e) {
-        auto owned = std::make_unique<Entry>();
+        auto owned = _impl->newEntry();
         e = owned.get();
         e->target = target;
         e->paused = paused;
         _impl->entries.push_back(std::move(owned));
         _impl->index.emplace(target, e);
+        // Room for every entry there has been, so that giving one back never allocates.
+        if (_impl->spare.capacity() < _impl->entries.capacity()) _impl->spare.reserve(_impl->entries.capacity());
     } else if (e->live == 0) {
         e->paused = paused;
     }
@@ -151,14 +181,14 @@ void ActionManager::addAction(Action* action, Node* target, bool paused) {
 }
 
 void ActionManager::removeAllActions() {
-    std::vector<Taken> taken;
-    std::vector<Entry*> entries;
+    ScratchVector<Taken> taken;
+    ScratchVector<Entry*> entries;
     for (auto& e : _impl->entries) {
-        for (std::size_t j = 0; j < e->slots.size(); ++j) _impl->take(e.get(), j, taken);
-        entries.push_back(e.get());
+        for (std::size_t j = 0; j < e->slots.size(); ++j) _impl->take(e.get(), j, *taken);
+        entries->push_back(e.get());
     }
     for (Entry* e : entries) _impl->dropIfEmpty(e);
-    finish(taken, true);
+    finish(*taken, true);
 }
 
 void ActionManager::removeAllActionsFromTarget(Node* target) {
@@ -168,8 +198,8 @@ void ActionManager::removeAllActionsFromTarget(Node* target) {
     }
     Entry* e = _impl->find(target);
     if (!e) return;
-    std::vector<Taken> taken;
-    for (std::size_t j = 0; j < e->slots.size(); ++j) _impl->take(e, j, taken);
+    ScratchVector<Taken> taken;
+    for (std::size_t j = 0; j < e->slots.size(); ++j) _impl->take(e, j, *taken);
     const bool destroying = isBeingDestroyed(target);
     if (destroying) {
         // The address may be reused by a new node within this pass.
@@ -183,7 +213,7 @@ void ActionManager::removeAllActionsFromTarget(Node* target) {
     } else {
         _impl->dropIfEmpty(e);
     }
-    finish(taken, !destroying);
+    finish(*taken, !destroying);
 }
 
 void ActionManager::removeAction(Action* action) {
@@ -196,10 +226,10 @@ void ActionManager::removeAction(Action* action) {
         if (e->dead) continue;
         for (std::size_t j = 0; j < e->slots.size(); ++j) {
             if (e->slots[j].action != action) continue;
-            std::vector<Taken> taken;
-            _impl->take(e, j, taken);
+            ScratchVector<Taken> taken;
+            _impl->take(e, j, *taken);
             _impl->dropIfEmpty(e);
-            finish(taken, true);
+            finish(*taken, true);
             return;
         }
     }
@@ -215,10 +245,10 @@ void ActionManager::removeActionByTag(std::uint32_t tag, Node* target) {
     for (std::size_t j = 0; j < e->slots.size(); ++j) {
         Action* a = e->slots[j].action;
         if (!a || a->getTag() != tag) continue;
-        std::vector<Taken> taken;
-        _impl->take(e, j, taken);
+        ScratchVector<Taken> taken;
+        _impl->take(e, j, *taken);
         _impl->dropIfEmpty(e);
-        finish(taken, true);
+        finish(*taken, true);
         return;
     }
 }
@@ -230,13 +260,13 @@ void ActionManager::removeAllActionsByTag(std::uint32_t tag, Node* target) {
     }
     Entry* e = _impl->find(target);
     if (!e) return;
-    std::vector<Taken> taken;
+    ScratchVector<Taken> taken;
     for (std::size_t j = 0; j < e->slots.size(); ++j) {
         Action* a = e->slots[j].action;
-        if (a && a->getTag() == tag) _impl->take(e, j, taken);
+        if (a && a->getTag() == tag) _impl->take(e, j, *taken);
     }
     _impl->dropIfEmpty(e);
-    finish(taken, true);
+    finish(*taken, true);
 }
 
 Action* ActionManager::getActionByTag(std::uint32_t tag, const Node* target) const {

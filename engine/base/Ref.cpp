@@ -35,9 +35,11 @@ void AutoreleasePool::addObject(Ref* object) {
 void AutoreleasePool::clear() {
     if (_clearing) return;
     _clearing = true;
-    std::vector<Ref*> objects;
-    objects.swap(_objects);
-    for (Ref* o : objects) o->release();
+    // Two buffers taking turns keep their capacity, so a frame's drain allocates nothing. What the
+    // releases autorelease goes into the other buffer, for the next drain.
+    _draining.swap(_objects);
+    for (Ref* o : _draining) o->release();
+    _draining.clear();
     _clearing = false;
 }
 

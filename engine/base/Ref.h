@@ -40,6 +40,7 @@ public:
 
 private:
     std::vector<Ref*> _objects;
+    std::vector<Ref*> _draining;
     bool _clearing = false;
 };
 

@@ -1,5 +1,6 @@
 #include "engine/director/Director.h"
 
+#include <chrono>
 #include <cmath>
 
 #include "engine/actions/ActionManager.h"
@@ -8,6 +9,8 @@
 #include "engine/director/Transition.h"
 #include "engine/events/EventDispatcher.h"
 #include "engine/nodes/Scene.h"
+#include "engine/render/GLProgram.h"
+#include "engine/render/Renderer.h"
 #include "engine/scheduler/Scheduler.h"
 
 namespace eng {
@@ -41,15 +44,21 @@ void Director::destroyInstance() {
     d->_actionManager->removeAllActions();
     d->_scheduler->unscheduleAll();
     AutoreleasePool::getInstance().clear();
+    // Programs go while their context is still current.
+    GLProgramCache::destroyInstance();
     delete d;
     g_director = nullptr;
 }
 
 Director::Director()
-    : _scheduler(new Scheduler()), _actionManager(new ActionManager()), _eventDispatcher(new EventDispatcher()) {}
+    : _scheduler(new Scheduler()),
+      _actionManager(new ActionManager()),
+      _eventDispatcher(new EventDispatcher()),
+      _renderer(new render::Renderer()) {}
 
 // Nodes that outlive the director hold their own references to these three.
 Director::~Director() {
+    delete _renderer;
     if (_view) _view->release();
     _eventDispatcher->release();
     _actionManager->release();
@@ -61,6 +70,23 @@ void Director::setOpenGLView(GLView* view) {
     if (view) view->retain();
     if (_view) _view->release();
     _view = view;
+}
+
+bool Director::setRenderSurface(render::RenderSurface* surface, std::string* error) {
+    return _renderer->setSurface(surface, error);
+}
+
+render::RenderSurface* Director::getRenderSurface() const { return _renderer->getSurface(); }
+
+const render::FrameStats& Director::getFrameStats() const {
+    return _renderer->isReady() ? _renderer->getLastFrameStats() : _headlessStats;
+}
+
+void Director::drawScene() {
+    if (!_renderer->isReady() || !_view || !_runningScene) return;
+    _renderer->beginFrame(*_view);
+    _runningScene->visit(*_renderer, AffineTransform::IDENTITY);
+    _renderer->endFrame();
 }
 
 void Director::setContentScaleFactor(float scale) {
@@ -235,6 +261,7 @@ void Director::mainLoop(float dt) {
     }
     _deltaTime = dt;
 
+    const auto updateStart = std::chrono::steady_clock::now();
     _scheduler->runQueuedFunctions();
     if (_nextScene) setNextScene();
     if (!_paused) {
@@ -245,7 +272,12 @@ void Director::mainLoop(float dt) {
             if (transition->isDone()) finishTransition();
         }
     }
+    const double updateSeconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - updateStart).count();
+    _headlessStats.updateSeconds = updateSeconds;
+    _renderer->setFrameUpdateSeconds(updateSeconds);
     updateDrawOrder();
+    drawScene();
     AutoreleasePool::getInstance().clear();
     ++_totalFrames;
     _totalTime += dt;

@@ -2,11 +2,18 @@
 // The director: the view, the running scene, scene replacement (deferred to the next frame),
 // pause and resume, the frame loop switch, and the main loop step the platform glue calls.
 #include <cstdint>
+#include <string>
 
 #include "engine/base/Ref.h"
 #include "engine/base/Types.h"
+#include "engine/render/RenderTypes.h"
 
 namespace eng {
+
+namespace render {
+class Renderer;
+class RenderSurface;
+}  // namespace render
 
 class ActionManager;
 class EventDispatcher;
@@ -23,6 +30,19 @@ public:
     // pool is drained, and the scheduler, action manager and dispatcher are emptied and released
     // (nodes still alive keep their own references). getInstance() then makes a new director.
     static void destroyInstance();
+
+    // Where frames are drawn (not owned): a window's surface, or an off-screen one
+    // (render::OffscreenSurface) when there is no window. From then on every frame draws the
+    // running scene (the shown scene and the fade colour during a fade) through the renderer.
+    // False, with one log line (and the reason in `error`), when GL cannot be set up on it; the
+    // engine then runs on without drawing. Null detaches the surface; do that before destroying
+    // the surface, or keep it alive until destroyInstance().
+    bool setRenderSurface(render::RenderSurface* surface, std::string* error = nullptr);
+    [[nodiscard]] render::RenderSurface* getRenderSurface() const;
+    [[nodiscard]] render::Renderer* getRenderer() const { return _renderer; }
+    // The last drawn frame's figures (zero when nothing is drawn); the update time is filled in
+    // whenever a frame runs.
+    [[nodiscard]] const render::FrameStats& getFrameStats() const;
 
     void setOpenGLView(GLView* view);
     [[nodiscard]] GLView* getOpenGLView() const { return _view; }
@@ -63,7 +83,7 @@ public:
 
     // One frame: queued main-thread functions, scene switch, then unless paused the actions,
     // the per-frame updates and timers (in that order) and a running transition's clock, then
-    // visit (draw order), autorelease drain. The first dt after a resume or a restart of the
+    // visit (draw order), drawing when a surface is set, autorelease drain. The first dt after a resume or a restart of the
     // frame loop counts as 0; the time scale applies to actions, updates and transitions.
     void mainLoop(float dt);
     [[nodiscard]] std::uint64_t getTotalFrames() const { return _totalFrames; }
@@ -85,6 +105,7 @@ private:
     void setNextScene();
     void finishTransition();
     void purge();
+    void drawScene();
     static void exitAndRelease(Scene* scene);
 
     GLView* _view = nullptr;
@@ -93,6 +114,8 @@ private:
     Scheduler* _scheduler = nullptr;
     ActionManager* _actionManager = nullptr;
     EventDispatcher* _eventDispatcher = nullptr;
+    render::Renderer* _renderer = nullptr;
+    render::FrameStats _headlessStats;
     float _contentScaleFactor = 1.f;
     float _animationInterval = 1.f / 60.f;
     float _deltaTime = 0.f;

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "engine/base/Log.h"
+#include "engine/base/ScratchVector.h"
 #include "engine/director/Director.h"
 #include "engine/events/Event.h"
 #include "engine/events/EventDispatcher.h"
@@ -145,7 +146,7 @@ void GLView::handleTouches(int code, int num, const int ids[], const float xs[],
     const bool began = code == static_cast<int>(EventTouch::EventCode::BEGAN);
     const bool finishing = code == static_cast<int>(EventTouch::EventCode::ENDED) ||
                            code == static_cast<int>(EventTouch::EventCode::CANCELLED);
-    std::vector<RefPtr<Touch>> batch;
+    ScratchVector<RefPtr<Touch>> batch;
     for (int i = 0; i < num; ++i) {
         const Vec2 location = convertScreenToDesign(Vec2(xs[i], ys[i]));
         auto it = _touches.find(ids[i]);
@@ -157,22 +158,21 @@ void GLView::handleTouches(int code, int num, const int ids[], const float xs[],
             auto* touch = new Touch();
             touch->setTouchInfo(ids[i], location);
             _touches.emplace(ids[i], touch);
-            batch.emplace_back(touch);
+            batch->emplace_back(touch);
             continue;
         }
         if (it == _touches.end()) continue;  // a move or end of a touch that never began here
         it->second->setTouchInfo(ids[i], location);
-        batch.emplace_back(it->second);
+        batch->emplace_back(it->second);
         if (finishing) {
             it->second->release();  // `batch` holds it through the dispatch
             _touches.erase(it);
         }
     }
-    if (batch.empty()) return;
-    std::vector<Touch*> touches;
-    touches.reserve(batch.size());
-    for (auto& t : batch) touches.push_back(t.get());
-    Director::getInstance()->getEventDispatcher()->dispatchTouchEvent(code, touches);
+    if (batch->empty()) return;
+    ScratchVector<Touch*> touches;
+    for (auto& t : batch) touches->push_back(t.get());
+    Director::getInstance()->getEventDispatcher()->dispatchTouchEvent(code, *touches);
 }
 
 }  // namespace eng

@@ -6,6 +6,7 @@
 
 #include "engine/base/Log.h"
 #include "engine/nodes/NodeCreate.h"
+#include "engine/render/Renderer.h"
 
 namespace eng {
 
@@ -112,6 +113,27 @@ void TransitionScene::onExit() {
 void TransitionScene::visit(std::uint64_t& counter) {
     Scene::visit(counter);
     if (Scene* shown = getShownScene()) shown->visit(counter);
+}
+
+void TransitionScene::visit(render::Renderer& renderer, const AffineTransform& parentToWorld) {
+    Scene::visit(renderer, parentToWorld);
+    if (Scene* shown = getShownScene()) shown->visit(renderer, parentToWorld);
+    drawCover(renderer);
+}
+
+void TransitionFade::drawCover(render::Renderer& renderer) {
+    if (_fadeOpacity == 0) return;
+    // Far beyond any visible rectangle; the frame clips it to the design area's viewport.
+    constexpr float kFar = 1e5f;
+    render::Vertex quad[4];
+    const float xs[4] = {-kFar, kFar, -kFar, kFar};
+    const float ys[4] = {-kFar, -kFar, kFar, kFar};
+    for (int i = 0; i < 4; ++i) {
+        quad[i].x = xs[i];
+        quad[i].y = ys[i];
+        render::setVertexColor(quad[i], _fadeColor, _fadeOpacity);
+    }
+    renderer.addQuad(render::DrawState{}, quad);
 }
 
 TransitionFade* TransitionFade::create(float duration, Scene* scene, const Color3B& color) {

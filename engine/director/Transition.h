@@ -48,9 +48,12 @@ public:
     void onExit() override;
     using Scene::visit;
     void visit(std::uint64_t& counter) override;
+    // Draws the shown scene, then the transition's own cover over it.
+    void visit(render::Renderer& renderer, const AffineTransform& parentToWorld) override;
 
 protected:
     TransitionScene() = default;
+    virtual void drawCover(render::Renderer&) {}
     // Progress of the whole transition, 0 to 1, after each step.
     virtual void onProgress(float) {}
 
@@ -80,6 +83,8 @@ public:
 protected:
     TransitionFade() = default;
     void onProgress(float t) override;
+    // The fade colour at the fade opacity over the whole frame.
+    void drawCover(render::Renderer& renderer) override;
 
 private:
     Color3B _fadeColor = Color3B::BLACK;

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "engine/base/Ref.h"
+#include "engine/base/ScratchVector.h"
 
 namespace eng {
 
@@ -34,12 +35,13 @@ public:
     EventTouch() : Event(Type::TOUCH) {}
     [[nodiscard]] EventCode getEventCode() const { return _code; }
     void setEventCode(EventCode code) { _code = code; }
-    [[nodiscard]] const std::vector<Touch*>& getTouches() const { return _touches; }
-    void setTouches(const std::vector<Touch*>& touches) { _touches = touches; }
+    [[nodiscard]] const std::vector<Touch*>& getTouches() const { return *_touches; }
+    void setTouches(const std::vector<Touch*>& touches) { *_touches = touches; }
+    void setTouch(Touch* touch) { _touches->assign(1, touch); }
 
 private:
     EventCode _code = EventCode::BEGAN;
-    std::vector<Touch*> _touches;
+    ScratchVector<Touch*> _touches;  // an event lives for one dispatch: its list is borrowed
 };
 
 // A key going down or up; on a phone, the back and menu keys.

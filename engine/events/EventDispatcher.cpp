@@ -4,6 +4,7 @@
 #include <tuple>
 
 #include "engine/base/Log.h"
+#include "engine/base/ScratchVector.h"
 #include "engine/director/Director.h"
 #include "engine/events/Event.h"
 #include "engine/events/EventListener.h"
@@ -51,11 +52,11 @@ struct EventDispatcher::Impl {
     // again; the dispatch's own snapshot keeps it alive until the dispatch ends.
     template <class Pred>
     void removeIf(Pred pred) {
-        std::vector<Entry> removed;
+        ScratchVector<Entry> removed;
         for (auto it = entries.begin(); it != entries.end();) {
             if (pred(it->listener.get())) {
                 it->listener->setRegistered(false);
-                removed.push_back(std::move(*it));
+                removed->push_back(std::move(*it));
                 it = entries.erase(it);
             } else {
                 ++it;
@@ -64,9 +65,11 @@ struct EventDispatcher::Impl {
         // `removed` releases here, after the list is consistent again.
     }
 
-    // The listeners of one kind in calling order.
-    std::vector<RefPtr<EventListener>> ordered(EventListener::Type type, const std::string* customName) const {
-        std::vector<std::pair<OrderKey, RefPtr<EventListener>>> keyed;
+    // The listeners of one kind in calling order. Arrival numbers are unique, so the order is
+    // total and an unstable sort gives the stable result without a temporary buffer.
+    void ordered(EventListener::Type type, const std::string* customName,
+                 ScratchVector<RefPtr<EventListener>>& out) const {
+        ScratchVector<std::pair<OrderKey, EventListener*>> keyed;
         for (const auto& e : entries) {
             EventListener* l = e.listener.get();
             if (l->getType() != type) continue;
@@ -79,13 +82,11 @@ struct EventDispatcher::Impl {
                 key.band = l->getFixedPriority() < 0 ? 0 : 2;
                 key.rank = l->getFixedPriority();
             }
-            keyed.emplace_back(key, e.listener);
+            keyed->emplace_back(key, l);
         }
-        std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-        std::vector<RefPtr<EventListener>> out;
-        out.reserve(keyed.size());
-        for (auto& k : keyed) out.push_back(std::move(k.second));
-        return out;
+        std::sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+        out->clear();
+        for (const auto& k : keyed) out->emplace_back(k.second);
     }
 };
 
@@ -150,8 +151,10 @@ void EventDispatcher::removeCustomEventListeners(const std::string& eventName) {
 void EventDispatcher::removeEventListenersForTarget(Node* target, bool recursive) {
     if (!target) return;
     _impl->removeIf([target](EventListener* l) { return l->getSceneGraphNode() == target; });
-    if (recursive)
-        for (Node* child : std::vector<Node*>(target->getChildren())) removeEventListenersForTarget(child, true);
+    if (recursive) {
+        const ScratchVector<Node*> children(target->getChildren().begin(), target->getChildren().end());
+        for (Node* child : children) removeEventListenersForTarget(child, true);
+    }
 }
 
 void EventDispatcher::setPausedForTarget(Node* target, bool paused, bool recursive) {
@@ -203,7 +206,7 @@ struct CallGuard {
 // Custom and key events: every active listener in order, until one stops the event. The
 // callback is copied before the call, since it may reassign or remove its own listener.
 template <class Call>
-void deliver(const std::vector<RefPtr<EventListener>>& listeners, Event* event, const Call& call) {
+void deliver(const ScratchVector<RefPtr<EventListener>>& listeners, Event* event, const Call& call) {
     for (const auto& l : listeners) {
         if (event->isStopped()) break;
         if (!isActive(l.get())) continue;
@@ -227,7 +230,9 @@ void EventDispatcher::dispatchEvent(Event* event) {
     if (Director* director = Director::getInstanceIfExists()) director->updateDrawOrder();
     if (event->getType() == Event::Type::KEYBOARD) {
         auto* key = static_cast<EventKeyboard*>(event);
-        deliver(_impl->ordered(EventListener::Type::KEYBOARD, nullptr), event, [key](EventListener* l) {
+        ScratchVector<RefPtr<EventListener>> listeners;
+        _impl->ordered(EventListener::Type::KEYBOARD, nullptr, listeners);
+        deliver(listeners, event, [key](EventListener* l) {
             auto* listener = static_cast<EventListenerKeyboard*>(l);
             auto call = key->isPressed() ? listener->onKeyPressed : listener->onKeyReleased;
             if (call) call(key->getKeyCode(), key);
@@ -235,7 +240,9 @@ void EventDispatcher::dispatchEvent(Event* event) {
         return;
     }
     auto* custom = static_cast<EventCustom*>(event);
-    deliver(_impl->ordered(EventListener::Type::CUSTOM, &custom->getEventName()), event, [custom](EventListener* l) {
+    ScratchVector<RefPtr<EventListener>> listeners;
+    _impl->ordered(EventListener::Type::CUSTOM, &custom->getEventName(), listeners);
+    deliver(listeners, event, [custom](EventListener* l) {
         auto call = static_cast<EventListenerCustom*>(l)->onEvent;
         if (call) call(custom);
     });
@@ -262,9 +269,10 @@ void EventDispatcher::dispatchTouchEvent(int code, const std::vector<Touch*>& to
     // Nodes added since the last frame need a draw order before they can be ranked.
     if (director) director->updateDrawOrder();
 
-    std::vector<RefPtr<Touch>> keepAlive(touches.begin(), touches.end());
-    std::vector<Touch*> unswallowed;
-    const auto oneByOne = _impl->ordered(EventListener::Type::TOUCH_ONE_BY_ONE, nullptr);
+    const ScratchVector<RefPtr<Touch>> keepAlive(touches.begin(), touches.end());
+    ScratchVector<Touch*> unswallowed;
+    ScratchVector<RefPtr<EventListener>> oneByOne;
+    _impl->ordered(EventListener::Type::TOUCH_ONE_BY_ONE, nullptr, oneByOne);
     for (Touch* touch : touches) {
         if (!touch) continue;
         const int id = touch->getID();
@@ -272,7 +280,7 @@ void EventDispatcher::dispatchTouchEvent(int code, const std::vector<Touch*>& to
         // One event per finger, so that stopping one finger's delivery leaves the others alone.
         EventTouch event;
         event.setEventCode(eventCode);
-        event.setTouches({touch});
+        event.setTouch(touch);
         for (const auto& l : oneByOne) {
             if (event.isStopped()) break;
             auto* listener = static_cast<EventListenerTouchOneByOne*>(l.get());
@@ -312,14 +320,15 @@ void EventDispatcher::dispatchTouchEvent(int code, const std::vector<Touch*>& to
                 break;
             }
         }
-        if (!swallowed && !event.isStopped()) unswallowed.push_back(touch);
+        if (!swallowed && !event.isStopped()) unswallowed->push_back(touch);
     }
-    if (unswallowed.empty() || inTransition) return;
+    if (unswallowed->empty() || inTransition) return;
 
-    const auto allAtOnce = _impl->ordered(EventListener::Type::TOUCH_ALL_AT_ONCE, nullptr);
+    ScratchVector<RefPtr<EventListener>> allAtOnce;
+    _impl->ordered(EventListener::Type::TOUCH_ALL_AT_ONCE, nullptr, allAtOnce);
     EventTouch event;
     event.setEventCode(eventCode);
-    event.setTouches(unswallowed);
+    event.setTouches(*unswallowed);
     for (const auto& l : allAtOnce) {
         if (event.isStopped()) break;
         auto* listener = static_cast<EventListenerTouchAllAtOnce*>(l.get());
@@ -332,7 +341,7 @@ void EventDispatcher::dispatchTouchEvent(int code, const std::vector<Touch*>& to
         CallGuard guard(listener);
         auto call = callback;
         event.setCurrentTarget(listener->getSceneGraphNode());
-        call(unswallowed, &event);
+        call(*unswallowed, &event);
     }
 }
 

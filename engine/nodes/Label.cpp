@@ -4,7 +4,9 @@
 
 #include "engine/base/Log.h"
 #include "engine/nodes/NodeCreate.h"
+#include "engine/render/Renderer.h"
 #include "engine/resources/FontMetrics.h"
+#include "engine/resources/Texture2D.h"
 
 namespace eng {
 
@@ -136,6 +138,7 @@ Size Label::fallbackSize(float advance, float lineHeight) const {
 }
 
 void Label::updateContentSize() {
+    _layoutDirty = true;
     Size size;
     switch (_kind) {
         case Kind::EMPTY:
@@ -161,6 +164,53 @@ void Label::updateContentSize() {
     if (_dimensions.width > 0.f) size.width = _dimensions.width;
     if (_dimensions.height > 0.f) size.height = _dimensions.height;
     setContentSize(size);
+}
+
+void Label::draw(render::Renderer& renderer, const AffineTransform& nodeToWorld) {
+    if (_displayedOpacity == 0 || _text.empty()) return;
+    if (_layoutDirty) {
+        _layoutDirty = false;
+        switch (_kind) {
+            case Kind::BMFONT: _layoutValid = layoutBitmapFontText(_bmFontPath, _text, _layout); break;
+            case Kind::TTF:
+            case Kind::SYSTEM:
+                _layoutValid = layoutTrueTypeText(_ttfConfig.fontFilePath, _ttfConfig.fontSize, _text, _layout);
+                break;
+            case Kind::EMPTY: _layoutValid = false; break;
+        }
+    }
+    if (!_layoutValid) return;
+    const float boxHeight = _contentSize.height;
+    const float textHeight = _layout.size.height;
+    float top = boxHeight;
+    if (_vAlignment == TextVAlignment::CENTER) top = boxHeight - (boxHeight - textHeight) / 2.f;
+    else if (_vAlignment == TextVAlignment::BOTTOM) top = textHeight;
+    for (const PlacedGlyph& g : _layout.glyphs) {
+        if (!g.page) continue;
+        const float lineWidth = g.line < static_cast<int>(_layout.lineWidths.size())
+                                    ? _layout.lineWidths[static_cast<std::size_t>(g.line)]
+                                    : 0.f;
+        float left = 0.f;
+        if (_hAlignment == TextHAlignment::CENTER) left = (_contentSize.width - lineWidth) / 2.f;
+        else if (_hAlignment == TextHAlignment::RIGHT) left = _contentSize.width - lineWidth;
+        const float x0 = left + g.x, x1 = x0 + g.width;
+        const float y1 = top - g.y, y0 = y1 - g.height;
+        const float pw = static_cast<float>(g.page->getPixelsWide()), ph = static_cast<float>(g.page->getPixelsHigh());
+        const float u0 = g.pageRect.getMinX() / pw, u1 = g.pageRect.getMaxX() / pw;
+        const float v0 = g.pageRect.getMinY() / ph, v1 = g.pageRect.getMaxY() / ph;
+        const float xs[4] = {x0, x1, x0, x1}, ys[4] = {y0, y0, y1, y1};
+        const float us[4] = {u0, u1, u0, u1}, vs[4] = {v1, v1, v0, v0};
+        render::Vertex quad[4];
+        for (int i = 0; i < 4; ++i) {
+            const Vec2 p = nodeToWorld.apply(Vec2(xs[i], ys[i]));
+            quad[i].x = p.x;
+            quad[i].y = p.y;
+            quad[i].u = us[i];
+            quad[i].v = vs[i];
+            render::setVertexColor(quad[i], _displayedColor, _displayedOpacity);
+        }
+        renderer.addQuad(render::DrawState{g.page, _glProgram, {}}, quad);
+    }
 }
 
 }  // namespace eng

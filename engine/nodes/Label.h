@@ -8,6 +8,7 @@
 
 #include "engine/base/Types.h"
 #include "engine/nodes/Node.h"
+#include "engine/resources/FontMetrics.h"
 
 namespace eng {
 
@@ -77,6 +78,11 @@ public:
     // The number of UTF-8 code points in the text (what the fallback metrics count).
     [[nodiscard]] static std::size_t countCodePoints(const std::string& text);
 
+    // Glyph quads from the bitmap font's pages or the TrueType glyph pages, each line aligned
+    // within the label's box, the text block aligned vertically within a fixed box. A label whose
+    // font cannot be read draws nothing.
+    void draw(render::Renderer& renderer, const AffineTransform& nodeToWorld) override;
+
 protected:
     Label();
     void updateContentSize();
@@ -91,6 +97,10 @@ protected:
     Vec2 _imageOffset;
     TextHAlignment _hAlignment = TextHAlignment::LEFT;
     TextVAlignment _vAlignment = TextVAlignment::TOP;
+    // The drawn layout, remade when the text, font or box changes.
+    TextLayout _layout;
+    bool _layoutDirty = true;
+    bool _layoutValid = false;
 };
 
 }  // namespace eng

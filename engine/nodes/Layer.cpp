@@ -5,6 +5,7 @@
 #include "engine/events/EventDispatcher.h"
 #include "engine/events/EventListener.h"
 #include "engine/nodes/NodeCreate.h"
+#include "engine/render/Renderer.h"
 
 namespace eng {
 
@@ -142,5 +143,19 @@ void LayerColor::changeWidth(float width) { setContentSize(Size(width, _contentS
 void LayerColor::changeHeight(float height) { setContentSize(Size(_contentSize.width, height)); }
 
 void LayerColor::changeWidthAndHeight(float width, float height) { setContentSize(Size(width, height)); }
+
+void LayerColor::draw(render::Renderer& renderer, const AffineTransform& nodeToWorld) {
+    if (_displayedOpacity == 0 || !(_contentSize.width > 0.f) || !(_contentSize.height > 0.f)) return;
+    render::Vertex quad[4];
+    const float xs[4] = {0.f, _contentSize.width, 0.f, _contentSize.width};
+    const float ys[4] = {0.f, 0.f, _contentSize.height, _contentSize.height};
+    for (int i = 0; i < 4; ++i) {
+        const Vec2 p = nodeToWorld.apply(Vec2(xs[i], ys[i]));
+        quad[i].x = p.x;
+        quad[i].y = p.y;
+        render::setVertexColor(quad[i], _displayedColor, _displayedOpacity);
+    }
+    renderer.addQuad(render::DrawState{nullptr, _glProgram, {}}, quad);
+}
 
 }  // namespace eng

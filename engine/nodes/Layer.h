@@ -67,6 +67,8 @@ public:
     void changeHeight(float height);
     void changeWidthAndHeight(float width, float height);
 
+    void draw(render::Renderer& renderer, const AffineTransform& nodeToWorld) override;
+
 protected:
     LayerColor() = default;
 };

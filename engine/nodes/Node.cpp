@@ -12,11 +12,14 @@
 #include "engine/actions/Action.h"
 #include "engine/actions/ActionManager.h"
 #include "engine/base/Log.h"
+#include "engine/base/ScratchVector.h"
 #include "engine/director/Director.h"
 #include "engine/events/EventDispatcher.h"
 #include "engine/events/Touch.h"
 #include "engine/nodes/NodeCreate.h"
 #include "engine/nodes/Scene.h"
+#include "engine/render/GLProgram.h"
+#include "engine/render/Renderer.h"
 #include "engine/scheduler/Scheduler.h"
 
 namespace eng {
@@ -46,6 +49,7 @@ Node* Node::create() {
 bool Node::init() { return true; }
 
 Node::~Node() {
+    if (_glProgram) _glProgram->release();
     auto children = std::move(_children);
     _children.clear();
     for (Node* child : children) {
@@ -190,7 +194,7 @@ void Node::removeChildByTag(int tag, bool cleanup) {
 void Node::removeAllChildren() { removeAllChildrenWithCleanup(true); }
 
 void Node::removeAllChildrenWithCleanup(bool cleanup) {
-    std::vector<RefPtr<Node>> snapshot(_children.begin(), _children.end());
+    const ScratchVector<RefPtr<Node>> snapshot(_children.begin(), _children.end());
     for (auto& child : snapshot)
         if (child->_parent == this) detachChild(child.get(), cleanup);
 }
@@ -359,7 +363,7 @@ void Node::onEnter() {
     _running = true;
     resume();
     // Children added by an override (or by a child's hook) enter through addChild; skip those.
-    std::vector<RefPtr<Node>> snapshot(_children.begin(), _children.end());
+    const ScratchVector<RefPtr<Node>> snapshot(_children.begin(), _children.end());
     for (auto& child : snapshot)
         if (child->_parent == this && !child->_running) child->onEnter();
 }
@@ -367,13 +371,13 @@ void Node::onEnter() {
 void Node::onEnterTransitionDidFinish() {
     if (!_running || _transitionFinished) return;
     _transitionFinished = true;
-    std::vector<RefPtr<Node>> snapshot(_children.begin(), _children.end());
+    const ScratchVector<RefPtr<Node>> snapshot(_children.begin(), _children.end());
     for (auto& child : snapshot)
         if (child->_parent == this) child->onEnterTransitionDidFinish();
 }
 
 void Node::onExitTransitionDidStart() {
-    std::vector<RefPtr<Node>> snapshot(_children.begin(), _children.end());
+    const ScratchVector<RefPtr<Node>> snapshot(_children.begin(), _children.end());
     for (auto& child : snapshot)
         if (child->_parent == this) child->onExitTransitionDidStart();
 }
@@ -383,7 +387,7 @@ void Node::onExit() {
     pause();
     _running = false;
     _transitionFinished = false;
-    std::vector<RefPtr<Node>> snapshot(_children.begin(), _children.end());
+    const ScratchVector<RefPtr<Node>> snapshot(_children.begin(), _children.end());
     for (auto& child : snapshot)
         if (child->_parent == this && child->_running) child->onExit();
 }
@@ -392,7 +396,7 @@ void Node::cleanup() {
     if (_actionManager) _actionManager->removeAllActionsFromTarget(this);
     if (_scheduler) _scheduler->unscheduleAllForTarget(this);
     if (_eventDispatcher) _eventDispatcher->removeEventListenersForTarget(this);
-    std::vector<RefPtr<Node>> snapshot(_children.begin(), _children.end());
+    const ScratchVector<RefPtr<Node>> snapshot(_children.begin(), _children.end());
     for (auto& child : snapshot) child->cleanup();
 }
 
@@ -531,6 +535,27 @@ std::string Node::getClassName() const {
 void Node::visit() {
     std::uint64_t counter = 1;
     visit(counter);
+    Director* director = Director::getInstanceIfExists();
+    render::Renderer* renderer = director ? director->getRenderer() : nullptr;
+    if (renderer && renderer->isDrawingIntoTarget()) visit(*renderer, AffineTransform::IDENTITY);
+}
+
+void Node::visit(render::Renderer& renderer, const AffineTransform& parentToWorld) {
+    if (!_visible) return;
+    const AffineTransform world = getNodeToParentTransform().then(parentToWorld);
+    std::size_t i = 0;
+    for (; i < _children.size() && _children[i]->_localZOrder < 0; ++i) _children[i]->visit(renderer, world);
+    draw(renderer, world);
+    for (; i < _children.size(); ++i) _children[i]->visit(renderer, world);
+}
+
+void Node::draw(render::Renderer&, const AffineTransform&) {}
+
+void Node::setGLProgram(GLProgram* program) {
+    if (program == _glProgram) return;
+    if (program) program->retain();
+    if (_glProgram) _glProgram->release();
+    _glProgram = program;
 }
 
 void Node::visit(std::uint64_t& counter) {

@@ -12,8 +12,12 @@
 
 namespace eng {
 
+namespace render {
+class Renderer;
+}
 class Action;
 class ActionManager;
+class GLProgram;
 class Scheduler;
 class EventDispatcher;
 class Scene;
@@ -175,9 +179,21 @@ public:
     [[nodiscard]] std::uint64_t getDrawOrder() const { return _drawOrder; }
     // Walks the tree in draw order (negative z children, self, the rest), numbering nodes.
     virtual void visit(std::uint64_t& counter);
-    // Draws this subtree now (into a render target, say); headless it only walks it. Touch and
+    // Draws this subtree now into the render target being drawn (between a render texture's
+    // begin() and end()), from the node's own parent space; otherwise it only walks it. Touch and
     // event dispatch re-rank the running scene before use, so this never disturbs their order.
     void visit();
+
+    // --- drawing -----------------------------------------------------------------------------
+    // Draws the visible subtree in draw order (negative z children, self, the rest); a hidden
+    // node hides its children too.
+    virtual void visit(render::Renderer& renderer, const AffineTransform& parentToWorld);
+    // Hands the node's own content to the renderer; `nodeToWorld` maps its content space to design
+    // points. Plain nodes draw nothing.
+    virtual void draw(render::Renderer& renderer, const AffineTransform& nodeToWorld);
+    // The program the node draws with (retained); null: its kind's standard program.
+    virtual void setGLProgram(GLProgram* program);
+    [[nodiscard]] GLProgram* getGLProgram() const { return _glProgram; }
 
 protected:
     Node();
@@ -213,6 +229,7 @@ protected:
     mutable bool _transformDirty = true;
     std::uint64_t _drawOrder = 0;
     bool _transitionFinished = false;
+    GLProgram* _glProgram = nullptr;
 
     // Retained at construction, so a node outliving the director still tears itself down safely.
     Scheduler* _scheduler = nullptr;

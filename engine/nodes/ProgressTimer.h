@@ -1,6 +1,7 @@
 #pragma once
 // A sprite shown partly, by a percentage: a bar filling from its midpoint along the change rate,
-// or a radial sweep. Only the geometry and the percentage are modelled.
+// or a radial sweep clockwise from twelve o'clock around the midpoint (counter-clockwise when
+// reversed). The sprite is drawn over the timer's content rectangle, in the timer's colour.
 #include "engine/nodes/Node.h"
 
 namespace eng {
@@ -33,6 +34,8 @@ public:
 
     void setColor(const Color3B& color) override;
     void setOpacity(std::uint8_t opacity) override;
+
+    void draw(render::Renderer& renderer, const AffineTransform& nodeToWorld) override;
 
 protected:
     ProgressTimer();

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "engine/nodes/Node.h"
+#include "engine/render/RenderTypes.h"
 
 namespace eng {
 
@@ -47,6 +48,16 @@ public:
     [[nodiscard]] bool isFlippedX() const { return _flippedX; }
     [[nodiscard]] bool isFlippedY() const { return _flippedY; }
 
+    void setBlendFunc(const render::BlendFunc& blend) { _blend = blend; }
+    [[nodiscard]] const render::BlendFunc& getBlendFunc() const { return _blend; }
+
+    // The frame's rectangle of its sheet as a quad in the sprite's content space (trim offset and
+    // flips applied, corners bottom-left, bottom-right, top-left, top-right) with its texture
+    // coordinates; false when there is nothing to draw. A frame marked rotated is stored turned a
+    // quarter clockwise in its sheet.
+    bool contentQuad(render::Vertex (&quad)[4]) const;
+    void draw(render::Renderer& renderer, const AffineTransform& nodeToWorld) override;
+
 protected:
     Sprite();
 
@@ -55,6 +66,7 @@ protected:
     Rect _textureRect;
     bool _flippedX = false;
     bool _flippedY = false;
+    render::BlendFunc _blend;
 };
 
 }  // namespace eng

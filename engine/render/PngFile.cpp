@@ -28,8 +28,10 @@ void onError(png_structp png, png_const_charp message) {
 
 void onWarning(png_structp, png_const_charp) {}
 
-// Kept apart from writeSolid so that no object with a destructor lives across setjmp.
-bool encode(FILE* file, int width, int height, const Color4B& color, bool withAlpha, WriteState& state) {
+// Kept apart from the writers so that no object with a destructor lives across setjmp. Rows come
+// from `pixels` (upright RGBA) or, when it is null, are all of `color`.
+bool encode(FILE* file, int width, int height, const Color4B& color, const std::uint8_t* pixels, bool withAlpha,
+            WriteState& state) {
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &state, onError, onWarning);
     if (!png) {
         state.error = "out of memory";
@@ -65,7 +67,19 @@ bool encode(FILE* file, int width, int height, const Color4B& color, bool withAl
     png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8, withAlpha ? PNG_COLOR_TYPE_RGBA : PNG_COLOR_TYPE_RGB,
                  PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_write_info(png, info);
-    for (int y = 0; y < height; ++y) png_write_row(png, row);
+    for (int y = 0; y < height; ++y) {
+        if (pixels) {
+            const std::uint8_t* src = pixels + static_cast<std::size_t>(y) * width * 4;
+            for (int x = 0; x < width; ++x) {
+                png_bytep px = row + x * channels;
+                px[0] = src[x * 4];
+                px[1] = src[x * 4 + 1];
+                px[2] = src[x * 4 + 2];
+                if (withAlpha) px[3] = src[x * 4 + 3];
+            }
+        }
+        png_write_row(png, row);
+    }
     png_write_end(png, nullptr);
     std::free(row);
     png_destroy_write_struct(&png, &info);
@@ -74,7 +88,10 @@ bool encode(FILE* file, int width, int height, const Color4B& color, bool withAl
 
 }  // namespace
 
-bool writeSolid(const std::string& path, int width, int height, const Color4B& color, bool withAlpha) {
+namespace {
+
+bool writeFile(const std::string& path, int width, int height, const Color4B& color, const std::uint8_t* pixels,
+               bool withAlpha) {
     if (width <= 0 || height <= 0) {
         log("PNG: cannot write '%s': empty image (%d x %d)", path.c_str(), width, height);
         return false;
@@ -86,7 +103,7 @@ bool writeSolid(const std::string& path, int width, int height, const Color4B& c
         return false;
     }
     WriteState state;
-    bool ok = encode(file, width, height, color, withAlpha, state);
+    bool ok = encode(file, width, height, color, pixels, withAlpha, state);
     if (std::fflush(file) != 0 || ::fsync(::fileno(file)) != 0) {
         if (ok) state.error = std::strerror(errno);
         ok = false;
@@ -108,6 +125,20 @@ bool writeSolid(const std::string& path, int width, int height, const Color4B& c
         log("PNG: cannot write '%s': %s", path.c_str(), state.error.c_str());
     }
     return ok;
+}
+
+}  // namespace
+
+bool writeSolid(const std::string& path, int width, int height, const Color4B& color, bool withAlpha) {
+    return writeFile(path, width, height, color, nullptr, withAlpha);
+}
+
+bool writeRgba(const std::string& path, int width, int height, const std::uint8_t* rgba, bool withAlpha) {
+    if (!rgba) {
+        log("PNG: cannot write '%s': no pixels", path.c_str());
+        return false;
+    }
+    return writeFile(path, width, height, Color4B(), rgba, withAlpha);
 }
 
 Header readHeader(const std::string& path) {

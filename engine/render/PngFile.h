@@ -12,6 +12,10 @@ namespace eng::png {
 // leaving no file behind.
 bool writeSolid(const std::string& path, int width, int height, const Color4B& color, bool withAlpha = true);
 
+// An upright RGBA picture (top row first, straight alpha) written the same way; without alpha the
+// alpha channel is dropped.
+bool writeRgba(const std::string& path, int width, int height, const std::uint8_t* rgba, bool withAlpha = true);
+
 struct Header {
     bool valid = false;
     std::uint32_t width = 0;

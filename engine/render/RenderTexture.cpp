@@ -3,22 +3,39 @@
 #include <algorithm>
 #include <cmath>
 #include <new>
+#include <vector>
 
 #include "engine/base/Log.h"
 #include "engine/director/Director.h"
 #include "engine/nodes/NodeCreate.h"
 #include "engine/render/Capture.h"
 #include "engine/render/PngFile.h"
+#include "engine/render/Renderer.h"
+#include "engine/resources/Texture2D.h"
 
 namespace eng {
 namespace {
 
-std::uint8_t channel(float v) {
-    if (!(v > 0.f)) return 0;  // NaN too
-    return static_cast<std::uint8_t>(std::lround(std::min(v, 1.f) * 255.f));
+float unit(float v) {
+    if (!(v > 0.f)) return 0.f;  // NaN too
+    return std::min(v, 1.f);
+}
+
+std::uint8_t channel(float v) { return static_cast<std::uint8_t>(std::lround(unit(v) * 255.f)); }
+
+render::Renderer* liveRenderer() {
+    Director* director = Director::getInstanceIfExists();
+    render::Renderer* renderer = director ? director->getRenderer() : nullptr;
+    return renderer && renderer->isReady() ? renderer : nullptr;
 }
 
 }  // namespace
+
+RenderTexture::RenderTexture() = default;
+RenderTexture::~RenderTexture() {
+    if (_pushed)
+        if (render::Renderer* renderer = liveRenderer()) renderer->popTarget();
+}
 
 RenderTexture* RenderTexture::create(int pixelWidth, int pixelHeight) {
     auto* target = new (std::nothrow) RenderTexture();
@@ -40,9 +57,32 @@ bool RenderTexture::initWithSize(int pixelWidth, int pixelHeight) {
     return true;
 }
 
+bool RenderTexture::ensureTarget() {
+    render::Renderer* renderer = liveRenderer();
+    if (!renderer) return false;
+    if (!_target || !_target->texture() || !_target->texture()->hasImage()) {
+        _target = renderer->createTarget(_pixelWidth, _pixelHeight);
+        // A fresh target holds the clear colour set so far.
+        if (_target && !(_clearColor == Color4B(0, 0, 0, 0))) {
+            renderer->pushTarget(*_target, 1.f);
+            renderer->clearTarget(Color4F(_clearColor));
+            renderer->popTarget();
+        }
+    }
+    return _target != nullptr;
+}
+
 void RenderTexture::begin() {
-    if (_drawing) log("RenderTexture: begin() while already drawing");
+    if (_drawing) {
+        log("RenderTexture: begin() while already drawing");
+        return;
+    }
     _drawing = true;
+    if (ensureTarget()) {
+        const Director* director = Director::getInstanceIfExists();
+        liveRenderer()->pushTarget(*_target, director ? director->getContentScaleFactor() : 1.f);
+        _pushed = true;
+    }
 }
 
 void RenderTexture::beginWithClear(float r, float g, float b, float a) {
@@ -52,11 +92,28 @@ void RenderTexture::beginWithClear(float r, float g, float b, float a) {
 
 void RenderTexture::clear(float r, float g, float b, float a) {
     _clearColor = Color4B(channel(r), channel(g), channel(b), channel(a));
+    render::Renderer* renderer = liveRenderer();
+    if (!renderer || !ensureTarget()) return;
+    const Color4F colour(unit(r), unit(g), unit(b), unit(a));
+    if (_pushed) {
+        renderer->clearTarget(colour);
+    } else {
+        renderer->pushTarget(*_target, 1.f);
+        renderer->clearTarget(colour);
+        renderer->popTarget();
+    }
 }
 
 void RenderTexture::end() {
-    if (!_drawing) log("RenderTexture: end() without begin()");
+    if (!_drawing) {
+        log("RenderTexture: end() without begin()");
+        return;
+    }
     _drawing = false;
+    if (_pushed) {
+        _pushed = false;
+        if (render::Renderer* renderer = liveRenderer()) renderer->popTarget();
+    }
 }
 
 std::string RenderTexture::outputPath(const std::string& filename) { return utils::captureOutputPath(filename); }
@@ -66,7 +123,31 @@ bool RenderTexture::saveToFile(const std::string& filename, bool isRGBA) {
         log("RenderTexture: saveToFile needs a file name");
         return false;
     }
+    render::Renderer* renderer = liveRenderer();
+    if (renderer && _target) {
+        std::vector<std::uint8_t> pixels;
+        if (renderer->readTarget(*_target, pixels))
+            return png::writeRgba(outputPath(filename), _pixelWidth, _pixelHeight, pixels.data(), isRGBA);
+    }
     return png::writeSolid(outputPath(filename), _pixelWidth, _pixelHeight, _clearColor, isRGBA);
+}
+
+void RenderTexture::draw(render::Renderer& renderer, const AffineTransform& nodeToWorld) {
+    if (!_target || _pushed || _displayedOpacity == 0) return;
+    const float xs[4] = {0.f, _contentSize.width, 0.f, _contentSize.width};
+    const float ys[4] = {0.f, 0.f, _contentSize.height, _contentSize.height};
+    // The target's rows are stored bottom first.
+    const float us[4] = {0.f, 1.f, 0.f, 1.f}, vs[4] = {0.f, 0.f, 1.f, 1.f};
+    render::Vertex quad[4];
+    for (int i = 0; i < 4; ++i) {
+        const Vec2 p = nodeToWorld.apply(Vec2(xs[i], ys[i]));
+        quad[i].x = p.x;
+        quad[i].y = p.y;
+        quad[i].u = us[i];
+        quad[i].v = vs[i];
+        render::setVertexColor(quad[i], _displayedColor, _displayedOpacity);
+    }
+    renderer.addQuad(render::DrawState{_target->texture(), _glProgram, {}}, quad);
 }
 
 }  // namespace eng

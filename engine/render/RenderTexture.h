@@ -1,7 +1,10 @@
 #pragma once
-// An off-screen target: nodes visited between begin() and end() would be drawn into it, and
-// saveToFile() writes it as a PNG. Nothing is drawn yet, so the image holds the last clear colour
-// (transparent black until cleared) at the target's pixel size.
+// An off-screen target: nodes visited between begin() and end() are drawn into it, a point being
+// content-scale pixels with the origin at its bottom-left corner, and saveToFile() writes its
+// pixels as an upright PNG. In the tree it shows what was drawn into it over its content size.
+// Without a renderer (headless) it holds only its last clear colour (transparent black until
+// cleared), which is what it saves.
+#include <memory>
 #include <string>
 
 #include "engine/base/Types.h"
@@ -9,11 +12,16 @@
 
 namespace eng {
 
+namespace render {
+class RenderTarget;
+}
+
 class RenderTexture : public Node {
 public:
     // Null (with a log line) when a side is not positive or larger than the largest texture.
     static RenderTexture* create(int pixelWidth, int pixelHeight);
     bool initWithSize(int pixelWidth, int pixelHeight);
+    ~RenderTexture() override;
 
     static constexpr int MAX_SIDE = 8192;
 
@@ -34,14 +42,20 @@ public:
     [[nodiscard]] int getPixelHeight() const { return _pixelHeight; }
     [[nodiscard]] const Color4B& getClearColor() const { return _clearColor; }
 
+    void draw(render::Renderer& renderer, const AffineTransform& nodeToWorld) override;
+
 protected:
-    RenderTexture() = default;
+    RenderTexture();
 
 private:
+    bool ensureTarget();
+
     int _pixelWidth = 0;
     int _pixelHeight = 0;
     Color4B _clearColor{0, 0, 0, 0};
     bool _drawing = false;
+    bool _pushed = false;
+    std::unique_ptr<render::RenderTarget> _target;
 };
 
 }  // namespace eng

@@ -18,8 +18,11 @@
 #include <vector>
 
 #include "engine/base/Log.h"
+#include "engine/base/Ref.h"
 #include "engine/director/Director.h"
 #include "engine/resources/FileUtils.h"
+#include "engine/resources/Image.h"
+#include "engine/resources/Texture2D.h"
 
 namespace eng {
 namespace {
@@ -81,11 +84,23 @@ std::vector<std::vector<char32_t>> splitLines(const std::string& text) {
 
 // ---- bitmap fonts -------------------------------------------------------------------------------
 
+struct BitmapGlyph {
+    float advance = 0.f;
+    Rect rect;  // pixels in its page
+    float xoffset = 0.f;
+    float yoffset = 0.f;
+    int page = 0;
+};
+
 struct BitmapFont {
     bool valid = false;
     float lineHeight = 0.f;
-    std::unordered_map<char32_t, float> advances;
+    std::unordered_map<char32_t, BitmapGlyph> glyphs;
     std::map<std::pair<char32_t, char32_t>, float> kerning;
+    std::map<int, std::string> pageFiles;  // by page id, as written
+    // Loaded on first drawing; a null entry is a page that could not be read.
+    bool pagesLoaded = false;
+    std::map<int, RefPtr<Texture2D>> pages;
 };
 
 // "key=value" pairs of one line of a ".fnt" file; values may be quoted.
@@ -128,11 +143,20 @@ bool number(const std::unordered_map<std::string, std::string>& f, const char* k
     return end != it->second.c_str();
 }
 
-BitmapFont parseBitmapFont(const std::string& text) {
+long numberOr(const std::unordered_map<std::string, std::string>& f, const char* key, long fallback) {
+    long v = 0;
+    return number(f, key, v) ? v : fallback;
+}
+
+// Glyphs outside their page (by the page size the font declares) are dropped, with one line.
+BitmapFont parseBitmapFont(const std::string& text, const std::string& path) {
     BitmapFont font;
     std::istringstream in(text);
     std::string line, tag;
     bool haveCommon = false;
+    long scaleW = 0, scaleH = 0;
+    std::size_t dropped = 0;
+    char32_t firstDropped = 0;
     while (std::getline(in, line)) {
         auto f = fields(line, tag);
         long v = 0, a = 0, b = 0;
@@ -141,19 +165,72 @@ BitmapFont parseBitmapFont(const std::string& text) {
                 font.lineHeight = static_cast<float>(v);
                 haveCommon = true;
             }
+            scaleW = numberOr(f, "scaleW", 0);
+            scaleH = numberOr(f, "scaleH", 0);
+        } else if (tag == "page") {
+            auto file = f.find("file");
+            if (number(f, "id", v) && v >= 0 && file != f.end()) font.pageFiles[static_cast<int>(v)] = file->second;
         } else if (tag == "char") {
-            if (number(f, "id", v) && v >= 0 && number(f, "xadvance", a))
-                font.advances[static_cast<char32_t>(v)] = static_cast<float>(a);
+            if (number(f, "id", v) && v >= 0 && v <= 0x10ffff && number(f, "xadvance", a)) {
+                BitmapGlyph g;
+                g.advance = static_cast<float>(a);
+                const long x = numberOr(f, "x", 0), y = numberOr(f, "y", 0);
+                const long w = numberOr(f, "width", 0), h = numberOr(f, "height", 0);
+                g.xoffset = static_cast<float>(numberOr(f, "xoffset", 0));
+                g.yoffset = static_cast<float>(numberOr(f, "yoffset", 0));
+                const long page = numberOr(f, "page", 0);
+                const bool inside = x >= 0 && y >= 0 && w >= 0 && h >= 0 && w <= 65536 && h <= 65536 &&
+                                    page >= 0 && page <= 4096 && (scaleW <= 0 || x + w <= scaleW) &&
+                                    (scaleH <= 0 || y + h <= scaleH) && std::abs(g.xoffset) <= 65536.f &&
+                                    std::abs(g.yoffset) <= 65536.f;
+                if (!inside) {
+                    if (dropped++ == 0) firstDropped = static_cast<char32_t>(v);
+                    continue;
+                }
+                g.rect = Rect(static_cast<float>(x), static_cast<float>(y), static_cast<float>(w), static_cast<float>(h));
+                g.page = static_cast<int>(page);
+                font.glyphs[static_cast<char32_t>(v)] = g;
+            }
         } else if (tag == "kerning") {
             if (number(f, "first", a) && number(f, "second", b) && number(f, "amount", v) && a >= 0 && b >= 0)
                 font.kerning[{static_cast<char32_t>(a), static_cast<char32_t>(b)}] = static_cast<float>(v);
         }
     }
     font.valid = haveCommon;
+    if (dropped > 0) {
+        char buf[160];
+        std::snprintf(buf, sizeof buf, "FontMetrics: '%s': %zu glyph(s) lie outside their page (first U+%04X); dropped",
+                       path.c_str(), dropped, static_cast<unsigned>(firstDropped));
+        logMessage(buf);
+    }
     return font;
 }
 
-std::unordered_map<std::string, std::shared_ptr<BitmapFont>> g_bitmapFonts;
+// The page images beside the font; a missing or unreadable page is logged once and draws nothing.
+void loadPages(BitmapFont& font, const std::string& path) {
+    font.pagesLoaded = true;
+    const std::string folder = path.substr(0, path.find_last_of('/') + 1);
+    for (const auto& [id, file] : font.pageFiles) {
+        std::string pagePath = FileUtils::isAbsolutePath(file) ? file : folder + file;
+        if (!FileUtils::getInstance()->isFileExist(pagePath)) pagePath = FileUtils::getInstance()->fullPathIfExists(file);
+        Image image;
+        std::string error;
+        if (pagePath.empty() || !image.decodeFile(pagePath, Texture2D::getMaxTextureSide(), error)) {
+            logMessage("FontMetrics: page '" + file + "' of '" + path + "' " +
+                       (pagePath.empty() ? std::string("not found") : error) + "; its glyphs draw nothing");
+            font.pages[id] = RefPtr<Texture2D>();
+            continue;
+        }
+        auto* texture = new Texture2D();
+        texture->initWithImage(pagePath, image);
+        font.pages[id] = RefPtr<Texture2D>(texture);
+        texture->release();
+    }
+}
+
+// Never destroyed, like the glyph pages: fonts hold their page textures.
+std::unordered_map<std::string, std::shared_ptr<BitmapFont>>& g_bitmapFonts =
+    *new std::unordered_map<std::string, std::shared_ptr<BitmapFont>>();
 
 // ---- TrueType fonts -----------------------------------------------------------------------------
 
@@ -187,57 +264,202 @@ bool setPixelSize(FT_Face face, unsigned pixels) {
     return FT_Select_Size(face, best) == 0;
 }
 
+// ---- TrueType glyph pages ------------------------------------------------------------------------
+
+// Glyphs rasterised once per face, pixel size and glyph, packed on shelves into shared pages of
+// premultiplied white, which labels tint with their colour.
+constexpr int kPageSide = 1024;
+
+struct AtlasGlyph {
+    bool drawable = false;
+    int page = 0;
+    Rect rect;            // pixels in the page
+    float left = 0.f;     // bitmap offset from the pen, pixels
+    float top = 0.f;      // bitmap top above the baseline, pixels
+};
+
+struct AtlasPage {
+    RefPtr<Texture2D> texture;
+    int shelfX = 0;
+    int shelfY = 0;
+    int shelfHeight = 0;
+};
+
+struct GlyphKey {
+    FT_Face face;
+    unsigned pixels;
+    FT_UInt glyph;
+    bool operator==(const GlyphKey& o) const { return face == o.face && pixels == o.pixels && glyph == o.glyph; }
+};
+struct GlyphKeyHash {
+    std::size_t operator()(const GlyphKey& k) const {
+        return std::hash<const void*>()(k.face) ^ (std::size_t(k.pixels) << 20) ^ (std::size_t(k.glyph) * 2654435761u);
+    }
+};
+
+// Kept for the whole run and never destroyed: the pages' GPU copies must not be released while the
+// process exits.
+std::vector<AtlasPage>& g_pages = *new std::vector<AtlasPage>();
+std::unordered_map<GlyphKey, AtlasGlyph, GlyphKeyHash>& g_atlas = *new std::unordered_map<GlyphKey, AtlasGlyph, GlyphKeyHash>();
+
+// Room for w x h pixels (plus a pixel of gap) in some page; false when it cannot fit any page.
+bool reserve(int w, int h, int& page, int& x, int& y) {
+    if (w + 1 > kPageSide || h + 1 > kPageSide) return false;
+    for (std::size_t i = 0; i <= g_pages.size(); ++i) {
+        if (i == g_pages.size()) {
+            AtlasPage fresh;
+            auto* texture = new Texture2D();
+            texture->initWithPremultipliedPixels("glyph page " + std::to_string(i), kPageSide, kPageSide,
+                                                 std::vector<std::uint8_t>(std::size_t(kPageSide) * kPageSide * 4, 0),
+                                                 true);
+            fresh.texture = RefPtr<Texture2D>(texture);
+            texture->release();
+            g_pages.push_back(std::move(fresh));
+        }
+        AtlasPage& p = g_pages[i];
+        if (p.shelfX + w + 1 > kPageSide) {
+            p.shelfY += p.shelfHeight;
+            p.shelfX = 0;
+            p.shelfHeight = 0;
+        }
+        if (p.shelfY + h + 1 > kPageSide) continue;
+        page = static_cast<int>(i);
+        x = p.shelfX;
+        y = p.shelfY;
+        p.shelfX += w + 1;
+        p.shelfHeight = std::max(p.shelfHeight, h + 1);
+        return true;
+    }
+    return false;
+}
+
+// The glyph's place in the pages, rasterising it on first use (the face is set to `pixels`).
+const AtlasGlyph& atlasGlyph(FT_Face face, unsigned pixels, FT_UInt glyph) {
+    auto [it, added] = g_atlas.try_emplace(GlyphKey{face, pixels, glyph});
+    AtlasGlyph& entry = it->second;
+    if (!added) return entry;
+    if (FT_Load_Glyph(face, glyph, FT_LOAD_RENDER) != 0) return entry;
+    const FT_Bitmap& bm = face->glyph->bitmap;
+    const int w = static_cast<int>(bm.width), h = static_cast<int>(bm.rows);
+    entry.left = static_cast<float>(face->glyph->bitmap_left);
+    entry.top = static_cast<float>(face->glyph->bitmap_top);
+    if (w <= 0 || h <= 0) return entry;  // a space
+    if (bm.pixel_mode != FT_PIXEL_MODE_GRAY && bm.pixel_mode != FT_PIXEL_MODE_MONO) return entry;
+    int page = 0, x = 0, y = 0;
+    if (!reserve(w, h, page, x, y)) return entry;
+    Texture2D* texture = g_pages[static_cast<std::size_t>(page)].texture.get();
+    std::vector<std::uint8_t>& px = texture->keptPixels();
+    for (int row = 0; row < h; ++row) {
+        const unsigned char* src = bm.buffer + static_cast<std::ptrdiff_t>(row) * bm.pitch;
+        for (int col = 0; col < w; ++col) {
+            std::uint8_t cover = 0;
+            if (bm.pixel_mode == FT_PIXEL_MODE_GRAY) {
+                const unsigned levels = bm.num_grays > 1 ? bm.num_grays - 1 : 255;
+                cover = static_cast<std::uint8_t>(std::min(255u, src[col] * 255u / levels));
+            } else {
+                cover = (src[col >> 3] & (0x80 >> (col & 7))) ? 255 : 0;
+            }
+            std::uint8_t* d = px.data() + (static_cast<std::size_t>(y + row) * kPageSide + x + col) * 4;
+            d[0] = d[1] = d[2] = d[3] = cover;
+        }
+    }
+    texture->pixelsChanged();
+    entry.drawable = true;
+    entry.page = page;
+    entry.rect = Rect(static_cast<float>(x), static_cast<float>(y), static_cast<float>(w), static_cast<float>(h));
+    return entry;
+}
+
 }  // namespace
 
-std::optional<Size> measureBitmapFontText(const std::string& fntFile, const std::string& text) {
-    std::lock_guard lock(g_mutex);
-    const std::string path = FileUtils::getInstance()->fullPathIfExists(fntFile);
+namespace {
+
+// The font behind `fntFile`, parsed once; null when it cannot be found or read (logged once).
+const BitmapFont* bitmapFont(const std::string& fntFile, std::string& path) {
+    path = FileUtils::getInstance()->fullPathIfExists(fntFile);
     if (path.empty()) {
         logOnce("missing:" + fntFile, "FontMetrics: bitmap font '" + fntFile + "' not found");
-        return std::nullopt;
+        return nullptr;
     }
     auto& slot = g_bitmapFonts[path];
     if (!slot) {
-        slot = std::make_shared<BitmapFont>(parseBitmapFont(FileUtils::getInstance()->getStringFromFile(path)));
+        slot = std::make_shared<BitmapFont>(parseBitmapFont(FileUtils::getInstance()->getStringFromFile(path), path));
         if (!slot->valid) logOnce("bad:" + path, "FontMetrics: '" + path + "' is not a readable bitmap font");
     }
-    const BitmapFont& font = *slot;
-    if (!font.valid) return std::nullopt;
+    return slot->valid ? slot.get() : nullptr;
+}
 
+bool bitmapLayout(const std::string& fntFile, const std::string& text, TextLayout& out, bool place) {
+    std::string path;
+    const BitmapFont* found = bitmapFont(fntFile, path);
+    if (!found) return false;
+    BitmapFont& font = *g_bitmapFonts[path];
+    if (place && !font.pagesLoaded) loadPages(font, path);
+
+    const float scale = contentScale();
     const auto lines = splitLines(text);
+    out.lineHeight = font.lineHeight / scale;
+    out.lineWidths.clear();
+    out.glyphs.clear();
     float width = 0.f;
-    for (const auto& line : lines) {
-        float w = 0.f;
+    for (std::size_t l = 0; l < lines.size(); ++l) {
+        const auto& line = lines[l];
+        float pen = 0.f;
         for (std::size_t i = 0; i < line.size(); ++i) {
-            auto it = font.advances.find(line[i]);
-            if (it == font.advances.end()) {
+            auto it = font.glyphs.find(line[i]);
+            if (it == font.glyphs.end()) {
                 char buf[96];
                 std::snprintf(buf, sizeof buf, "FontMetrics: '%s' has no glyph U+%04X", fntFile.c_str(),
                               static_cast<unsigned>(line[i]));
                 logOnce(path + "#" + std::to_string(line[i]), buf);
                 continue;
             }
-            w += it->second;
             if (i > 0)
-                if (auto k = font.kerning.find({line[i - 1], line[i]}); k != font.kerning.end()) w += k->second;
+                if (auto k = font.kerning.find({line[i - 1], line[i]}); k != font.kerning.end()) pen += k->second;
+            const BitmapGlyph& g = it->second;
+            if (place && g.rect.size.width > 0.f && g.rect.size.height > 0.f) {
+                PlacedGlyph p;
+                p.x = (pen + g.xoffset) / scale;
+                p.y = (font.lineHeight * static_cast<float>(l) + g.yoffset) / scale;
+                p.width = g.rect.size.width / scale;
+                p.height = g.rect.size.height / scale;
+                p.pageRect = g.rect;
+                p.line = static_cast<int>(l);
+                auto page = font.pages.find(g.page);
+                Texture2D* texture = page == font.pages.end() ? nullptr : page->second.get();
+                if (!texture && page == font.pages.end())
+                    logOnce(path + "@page" + std::to_string(g.page),
+                            "FontMetrics: '" + path + "' has glyphs on page " + std::to_string(g.page) +
+                                ", which it does not list; they draw nothing");
+                if (texture && (g.rect.getMaxX() > static_cast<float>(texture->getPixelsWide()) ||
+                                g.rect.getMaxY() > static_cast<float>(texture->getPixelsHigh()))) {
+                    logOnce(path + "@small" + std::to_string(g.page),
+                            "FontMetrics: page " + std::to_string(g.page) + " of '" + path +
+                                "' is smaller than its glyphs; those outside it draw nothing");
+                    texture = nullptr;
+                }
+                p.page = texture;
+                out.glyphs.push_back(p);
+            }
+            pen += g.advance;
         }
-        width = std::max(width, w);
+        out.lineWidths.push_back(pen / scale);
+        width = std::max(width, pen);
     }
-    const float scale = contentScale();
-    return Size(width / scale, font.lineHeight * static_cast<float>(lines.size()) / scale);
+    out.size = Size(width / scale, font.lineHeight * static_cast<float>(lines.size()) / scale);
+    return true;
 }
 
-std::optional<Size> measureTrueTypeText(const std::string& ttfFile, float fontSize, const std::string& text) {
-    std::lock_guard lock(g_mutex);
+bool trueTypeLayout(const std::string& ttfFile, float fontSize, const std::string& text, TextLayout& out, bool place) {
     const std::string path = FileUtils::getInstance()->fullPathIfExists(ttfFile);
     if (path.empty()) {
         logOnce("missing:" + ttfFile, "FontMetrics: TrueType font '" + ttfFile + "' not found");
-        return std::nullopt;
+        return false;
     }
     FreeType& ft = freeType();
     if (!ft.library) {
         logOnce("freetype", "FontMetrics: FreeType could not be started");
-        return std::nullopt;
+        return false;
     }
     auto [it, added] = ft.faces.try_emplace(path, nullptr);
     if (added && FT_New_Face(ft.library, path.c_str(), 0, &it->second) != 0) {
@@ -245,7 +467,7 @@ std::optional<Size> measureTrueTypeText(const std::string& ttfFile, float fontSi
         logOnce("bad:" + path, "FontMetrics: '" + path + "' is not a readable TrueType font");
     }
     FT_Face face = it->second;
-    if (!face) return std::nullopt;
+    if (!face) return false;
 
     // Set at the pixel size the label is drawn with, then brought back to points.
     const float scale = contentScale();
@@ -254,10 +476,11 @@ std::optional<Size> measureTrueTypeText(const std::string& ttfFile, float fontSi
     const auto pixels = static_cast<unsigned>(std::min(wanted, 4096.f));
     if (!setPixelSize(face, pixels)) {
         logOnce("size:" + path, "FontMetrics: '" + path + "' cannot be set to " + std::to_string(pixels) + " pixels");
-        return std::nullopt;
+        return false;
     }
     const FT_Size_Metrics& m = face->size->metrics;
     const float lineHeight = static_cast<float>(m.ascender - m.descender) / 64.f;
+    const float ascender = static_cast<float>(m.ascender) / 64.f;
 
     auto advanceOf = [&](FT_UInt glyph) -> float {
         if (FT_Load_Glyph(face, glyph, FT_LOAD_DEFAULT) != 0) return 0.f;
@@ -265,33 +488,78 @@ std::optional<Size> measureTrueTypeText(const std::string& ttfFile, float fontSi
     };
     float fallback = -1.f;  // the face's .notdef advance, once needed
 
+    out.lineHeight = lineHeight / scale;
+    out.lineWidths.clear();
+    out.glyphs.clear();
     float width = 0.f;
     const auto lines = splitLines(text);
-    for (const auto& line : lines) {
-        float w = 0.f;
+    for (std::size_t l = 0; l < lines.size(); ++l) {
+        float pen = 0.f;
         FT_UInt previous = 0;
-        for (char32_t cp : line) {
+        for (char32_t cp : lines[l]) {
             FT_UInt glyph = FT_Get_Char_Index(face, cp);
             if (glyph == 0) {
                 if (fallback < 0.f) {
                     fallback = advanceOf(0);
                     if (fallback <= 0.f) fallback = static_cast<float>(m.max_advance) / 64.f;
                 }
-                w += fallback;
+                pen += fallback;
                 previous = 0;
                 continue;
             }
             if (previous && FT_HAS_KERNING(face)) {
                 FT_Vector delta{};
                 if (FT_Get_Kerning(face, previous, glyph, FT_KERNING_DEFAULT, &delta) == 0)
-                    w += static_cast<float>(delta.x) / 64.f;
+                    pen += static_cast<float>(delta.x) / 64.f;
             }
-            w += advanceOf(glyph);
+            if (place) {
+                const AtlasGlyph& a = atlasGlyph(face, pixels, glyph);
+                if (a.drawable) {
+                    PlacedGlyph p;
+                    p.x = (pen + a.left) / scale;
+                    p.y = (lineHeight * static_cast<float>(l) + ascender - a.top) / scale;
+                    p.width = a.rect.size.width / scale;
+                    p.height = a.rect.size.height / scale;
+                    p.pageRect = a.rect;
+                    p.page = g_pages[static_cast<std::size_t>(a.page)].texture.get();
+                    p.line = static_cast<int>(l);
+                    out.glyphs.push_back(p);
+                }
+            }
+            pen += advanceOf(glyph);
             previous = glyph;
         }
-        width = std::max(width, w);
+        out.lineWidths.push_back(pen / scale);
+        width = std::max(width, pen);
     }
-    return Size(width / scale, lineHeight * static_cast<float>(lines.size()) / scale);
+    out.size = Size(width / scale, lineHeight * static_cast<float>(lines.size()) / scale);
+    return true;
+}
+
+}  // namespace
+
+std::optional<Size> measureBitmapFontText(const std::string& fntFile, const std::string& text) {
+    std::lock_guard lock(g_mutex);
+    TextLayout layout;
+    if (!bitmapLayout(fntFile, text, layout, false)) return std::nullopt;
+    return layout.size;
+}
+
+std::optional<Size> measureTrueTypeText(const std::string& ttfFile, float fontSize, const std::string& text) {
+    std::lock_guard lock(g_mutex);
+    TextLayout layout;
+    if (!trueTypeLayout(ttfFile, fontSize, text, layout, false)) return std::nullopt;
+    return layout.size;
+}
+
+bool layoutBitmapFontText(const std::string& fntFile, const std::string& text, TextLayout& out) {
+    std::lock_guard lock(g_mutex);
+    return bitmapLayout(fntFile, text, out, true);
+}
+
+bool layoutTrueTypeText(const std::string& ttfFile, float fontSize, const std::string& text, TextLayout& out) {
+    std::lock_guard lock(g_mutex);
+    return trueTypeLayout(ttfFile, fontSize, text, out, true);
 }
 
 void clearFontMetricsCache() {

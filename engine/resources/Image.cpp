@@ -20,6 +20,9 @@ struct Reader {
     std::size_t pos = 0;
     std::vector<std::uint8_t> pixels;
     std::vector<png_bytep> rows;
+    png_uint_32 width = 0;
+    png_uint_32 height = 0;
+    bool tooLarge = false;
 };
 
 void readFromMemory(png_structp png, png_bytep out, png_size_t length) {
@@ -40,44 +43,73 @@ void onWarning(png_structp, png_const_charp) {}
 }  // namespace
 
 bool Image::initWithImageFile(const std::string& path) {
+    std::string error;
+    if (decodeFile(path, 16384, error)) return true;
+    log("Image: '%s' %s", path.c_str(), error.c_str());
+    return false;
+}
+
+bool Image::decodeFile(const std::string& path, int maxSide, std::string& error) {
+    _width = _height = 0;
+    _data.clear();
     std::ifstream in(path, std::ios::binary);
     if (!in) {
-        _width = _height = 0;
-        _data.clear();
-        log("Image: cannot open '%s'", path.c_str());
+        error = "cannot be opened";
         return false;
     }
     std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    return initWithImageData(bytes.data(), bytes.size(), path);
+    return decode(bytes.data(), bytes.size(), maxSide, error);
 }
 
 bool Image::initWithImageData(const unsigned char* data, std::size_t size, const std::string& source) {
+    std::string error;
+    if (decode(data, size, 16384, error)) return true;
+    log("Image: '%s' %s", source.c_str(), error.c_str());
+    return false;
+}
+
+std::vector<std::uint8_t> Image::takeData() {
+    std::vector<std::uint8_t> out = std::move(_data);
+    _data.clear();
+    _width = _height = 0;
+    return out;
+}
+
+bool Image::decode(const unsigned char* data, std::size_t size, int maxSide, std::string& error) {
     _width = _height = 0;
     _data.clear();
     if (!data || size < 8 || png_sig_cmp(data, 0, 8) != 0) {
-        log("Image: '%s' is not a PNG image", source.c_str());
+        error = "is not a PNG image";
         return false;
     }
-    std::string error;
-    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &error, onError, onWarning);
+    std::string message;
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &message, onError, onWarning);
     png_infop info = png ? png_create_info_struct(png) : nullptr;
     if (!info) {
         png_destroy_read_struct(&png, nullptr, nullptr);
-        log("Image: out of memory reading '%s'", source.c_str());
+        error = "could not be read: out of memory";
         return false;
     }
-    Reader reader{data, size, 0, {}, {}};
-    png_uint_32 width = 0, height = 0;
+    Reader reader{data, size, 0, {}, {}, 0, 0, false};
     if (setjmp(png_jmpbuf(png))) {
         png_destroy_read_struct(&png, &info, nullptr);
-        log("Image: '%s' is damaged: %s", source.c_str(), error.c_str());
+        if (reader.tooLarge)
+            error = "is " + std::to_string(reader.width) + " x " + std::to_string(reader.height) +
+                    " pixels, beyond the largest texture side " + std::to_string(maxSide);
+        else
+            error = "is damaged: " + message;
         return false;
     }
     png_set_read_fn(png, &reader, readFromMemory);
     png_set_user_limits(png, 16384, 16384);
     png_read_info(png, info);
-    width = png_get_image_width(png, info);
-    height = png_get_image_height(png, info);
+    reader.width = png_get_image_width(png, info);
+    reader.height = png_get_image_height(png, info);
+    const png_uint_32 width = reader.width, height = reader.height;
+    if (width > static_cast<png_uint_32>(maxSide) || height > static_cast<png_uint_32>(maxSide)) {
+        reader.tooLarge = true;
+        png_error(png, "too large");
+    }
     // Every colour type and depth to 8-bit RGBA.
     png_set_expand(png);
     png_set_strip_16(png);

@@ -160,8 +160,11 @@ void SpriteFrameCache::addSpriteFramesWithFile(const std::string& plist, const s
         return;
     }
     if (!texture) {
-        log("SpriteFrameCache: image '%s' of '%s' not found; using the size %gx%g of its metadata", imageName.c_str(),
-            path.c_str(), static_cast<double>(sheetSize.width), static_cast<double>(sheetSize.height));
+        // An image that is there but cannot be drawn has been reported by the texture cache.
+        if (imagePath.empty())
+            log("SpriteFrameCache: image '%s' of '%s' not found; using the size %gx%g of its metadata",
+                imageName.c_str(), path.c_str(), static_cast<double>(sheetSize.width),
+                static_cast<double>(sheetSize.height));
         texture = standInTexture((folder / imageName).lexically_normal().string(), sheetSize);
     }
     if (addFramesFromDictionary(dict, path, path, texture)) _sheetAliases[plist] = path;

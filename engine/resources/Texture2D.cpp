@@ -1,6 +1,10 @@
 #include "engine/resources/Texture2D.h"
 
+#include <algorithm>
+
 #include "engine/director/Director.h"
+#include "engine/render/Renderer.h"
+#include "engine/resources/Image.h"
 
 namespace eng {
 namespace {
@@ -9,6 +13,11 @@ Texture2D::PixelFormat g_defaultFormat = Texture2D::PixelFormat::RGBA8888;
 
 void Texture2D::setDefaultAlphaPixelFormat(PixelFormat format) { g_defaultFormat = format; }
 Texture2D::PixelFormat Texture2D::getDefaultAlphaPixelFormat() { return g_defaultFormat; }
+
+int Texture2D::getMaxTextureSide() {
+    const int gpu = render::Renderer::liveMaxTextureSize();
+    return gpu > 0 ? std::min(gpu, MAX_SIDE) : MAX_SIDE;
+}
 
 Texture2D* Texture2D::create(const std::string& name, int pixelsWide, int pixelsHigh) {
     return createAutoreleased<Texture2D>(name, pixelsWide, pixelsHigh);
@@ -21,6 +30,41 @@ bool Texture2D::init(const std::string& name, int pixelsWide, int pixelsHigh) {
     _pixelFormat = g_defaultFormat;
     return true;
 }
+
+bool Texture2D::initWithImage(const std::string& name, Image& image) {
+    if (image.isEmpty()) return init(name, 0, 0);
+    const int w = image.getWidth(), h = image.getHeight();
+    std::vector<std::uint8_t> pixels = image.takeData();
+    premultiply(pixels);
+    if (!initWithPremultipliedPixels(name, w, h, std::move(pixels))) return false;
+    _fromFile = true;
+    return true;
+}
+
+void Texture2D::premultiply(std::vector<std::uint8_t>& rgba) {
+    for (std::size_t i = 0; i + 3 < rgba.size(); i += 4) {
+        const unsigned a = rgba[i + 3];
+        if (a == 255) continue;
+        rgba[i] = static_cast<std::uint8_t>((rgba[i] * a + 127) / 255);
+        rgba[i + 1] = static_cast<std::uint8_t>((rgba[i + 1] * a + 127) / 255);
+        rgba[i + 2] = static_cast<std::uint8_t>((rgba[i + 2] * a + 127) / 255);
+    }
+}
+
+bool Texture2D::initWithPremultipliedPixels(const std::string& name, int pixelsWide, int pixelsHigh,
+                                            std::vector<std::uint8_t> rgba, bool keepPixels) {
+    init(name, pixelsWide, pixelsHigh);
+    if (pixelsWide <= 0 || pixelsHigh <= 0 ||
+        rgba.size() != static_cast<std::size_t>(pixelsWide) * static_cast<std::size_t>(pixelsHigh) * 4)
+        return true;  // a size without pixels
+    _pixels = std::move(rgba);
+    _hasImage = true;
+    _keepPixels = keepPixels;
+    _pixelsChanged = true;
+    return true;
+}
+
+Texture2D::~Texture2D() { render::Renderer::releaseTexture(_glName, _glContext); }
 
 Size Texture2D::getContentSize() const {
     float scale = Director::getInstance()->getContentScaleFactor();

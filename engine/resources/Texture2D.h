@@ -1,33 +1,76 @@
 #pragma once
-// A texture: its file name and pixel size (decoding pixels is optional for the headless engine).
+// A texture: its name (the image's full path), its pixel size, and its pixels on the GPU. An
+// image's pixels are kept (premultiplied RGBA, top row first) only until they are uploaded, which
+// happens when the load completes if a renderer is live, else before the texture is first drawn.
+// A texture made from a size alone (a sheet whose image is missing) has no pixels and draws
+// nothing. The GPU copy goes when the last reference does.
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "engine/base/Ref.h"
 #include "engine/base/Types.h"
 
 namespace eng {
 
+class Image;
+namespace render {
+class Renderer;
+}
+
 class Texture2D : public Ref {
 public:
     enum class PixelFormat { RGBA8888, RGBA4444, RGB565, A8 };
-    // The format new textures take; recorded on each texture (nothing is converted headless).
+    // The format new textures take; recorded on each texture (the GPU copy is always RGBA8888).
     static void setDefaultAlphaPixelFormat(PixelFormat format);
     [[nodiscard]] static PixelFormat getDefaultAlphaPixelFormat();
+    // The largest side an image may have: the engine's limit, or the GPU's when that is smaller.
+    [[nodiscard]] static int getMaxTextureSide();
+    static constexpr int MAX_SIDE = 8192;
 
     static Texture2D* create(const std::string& name, int pixelsWide, int pixelsHigh);
+    // A size without pixels.
     bool init(const std::string& name, int pixelsWide, int pixelsHigh);
+    // Takes the decoded image's pixels (the image is left empty).
+    bool initWithImage(const std::string& name, Image& image);
+    // Pixels already premultiplied, top row first. With `keepPixels` they stay on the CPU side
+    // after upload, for textures that change (a glyph page), see pixelsChanged().
+    bool initWithPremultipliedPixels(const std::string& name, int pixelsWide, int pixelsHigh,
+                                     std::vector<std::uint8_t> rgba, bool keepPixels = false);
+    ~Texture2D() override;
+
     [[nodiscard]] const std::string& getName() const { return _name; }
     [[nodiscard]] int getPixelsWide() const { return _pixelsWide; }
     [[nodiscard]] int getPixelsHigh() const { return _pixelsHigh; }
     // Size in points: pixels / content scale.
     [[nodiscard]] Size getContentSize() const;
     [[nodiscard]] PixelFormat getPixelFormat() const { return _pixelFormat; }
+    // False for a texture of a size alone: it draws nothing.
+    [[nodiscard]] bool hasImage() const { return _hasImage; }
+    // A render target's texture: its rows are stored bottom first.
+    [[nodiscard]] bool isRenderTarget() const { return _renderTarget; }
+
+    // Kept pixels, for textures made with keepPixels; call pixelsChanged() after writing.
+    [[nodiscard]] std::vector<std::uint8_t>& keptPixels() { return _pixels; }
+    void pixelsChanged() { _pixelsChanged = true; }
 
 private:
+    friend class render::Renderer;
+    static void premultiply(std::vector<std::uint8_t>& rgba);
+
     std::string _name;
     int _pixelsWide = 0;
     int _pixelsHigh = 0;
     PixelFormat _pixelFormat = PixelFormat::RGBA8888;
+    std::vector<std::uint8_t> _pixels;  // until uploaded, or for good with _keepPixels
+    bool _hasImage = false;
+    bool _keepPixels = false;
+    bool _pixelsChanged = false;
+    bool _fromFile = false;       // can be read again from _name for a new context
+    bool _renderTarget = false;   // rows bottom first, made by the renderer
+    bool _uploadFailed = false;   // logged once
+    unsigned _glName = 0;
+    std::uint64_t _glContext = 0;  // the context _glName belongs to
 };
 
 }  // namespace eng

@@ -6,6 +6,7 @@
 
 #include "engine/base/Log.h"
 #include "engine/director/Director.h"
+#include "engine/render/Renderer.h"
 #include "engine/resources/FileUtils.h"
 #include "engine/resources/Texture2D.h"
 #include "engine/scheduler/Scheduler.h"
@@ -71,12 +72,23 @@ std::string TextureCache::keyFor(const std::string& file) const {
     return FileUtils::getInstance()->fullPathIfExists(file);
 }
 
-Texture2D* TextureCache::insert(const std::string& key, int width, int height) {
+Texture2D* TextureCache::insert(const std::string& key, Image& image) {
     auto* texture = new Texture2D();
-    texture->init(key, width, height);
+    texture->initWithImage(key, image);
     _textures[key] = RefPtr<Texture2D>(texture);
     texture->release();
+    render::Renderer::uploadIfLive(texture);
     return texture;
+}
+
+Texture2D* TextureCache::loadNow(const std::string& key) {
+    Image image;
+    std::string error;
+    if (!image.decodeFile(key, Texture2D::getMaxTextureSide(), error)) {
+        log("TextureCache: '%s' is not a readable PNG image: it %s", key.c_str(), error.c_str());
+        return nullptr;
+    }
+    return insert(key, image);
 }
 
 Texture2D* TextureCache::addImage(const std::string& file) {
@@ -84,12 +96,7 @@ Texture2D* TextureCache::addImage(const std::string& file) {
     if (key.empty()) return nullptr;
     if (!FileUtils::isAbsolutePath(file)) _aliases[file] = key;
     if (auto it = _textures.find(key); it != _textures.end()) return it->second.get();
-    const ImageSize size = readPngSize(key);
-    if (!size.valid) {
-        log("TextureCache: '%s' is not a readable PNG image", key.c_str());
-        return nullptr;
-    }
-    return insert(key, size.width, size.height);
+    return loadNow(key);
 }
 
 void TextureCache::addImageAsync(const std::string& file, Callback callback) {
@@ -109,7 +116,12 @@ void TextureCache::addImageAsync(const std::string& file, Callback callback) {
     if (!key.empty() && !FileUtils::isAbsolutePath(file)) _aliases[file] = key;
     const std::uint64_t id = _nextId++;
     _pending[id] = Request{id, file, key, std::move(callback)};
-    Result job{id, key, {}, scheduler, Director::getInstance()->getTotalFrames()};
+    Result job;
+    job.id = id;
+    job.key = key;
+    job.scheduler = scheduler;
+    job.requestFrame = Director::getInstance()->getTotalFrames();
+    job.maxSide = Texture2D::getMaxTextureSide();
 
     if (key.empty() || _textures.count(key)) {
         // Nothing to read: complete through the queue all the same, so it lands in a later frame.
@@ -133,8 +145,8 @@ void TextureCache::workerLoop() {
         _work.pop_front();
         ++_busy;
         lock.unlock();
-        job.size = readPngSize(job.key);
-        job.sizeRead = true;
+        if (!job.image.decodeFile(job.key, job.maxSide, job.error) && job.error.empty()) job.error = "cannot be read";
+        job.decoded = true;
         complete(std::move(job));
         lock.lock();
         --_busy;
@@ -196,11 +208,10 @@ void TextureCache::deliver() {
         Texture2D* texture = nullptr;
         if (!result.key.empty()) {
             // Cached when asked but removed since: read it now rather than report it unreadable.
-            const bool cachedNow = _textures.count(result.key) > 0;
-            if (!cachedNow && !result.sizeRead) result.size = readPngSize(result.key);
             if (auto cached = _textures.find(result.key); cached != _textures.end()) texture = cached->second.get();
-            else if (result.size.valid) texture = insert(result.key, result.size.width, result.size.height);
-            else log("TextureCache: '%s' is not a readable PNG image", result.key.c_str());
+            else if (!result.decoded) texture = loadNow(result.key);
+            else if (result.error.empty()) texture = insert(result.key, result.image);
+            else log("TextureCache: '%s' is not a readable PNG image: it %s", result.key.c_str(), result.error.c_str());
         }
         if (callback) callback(texture);
     }

@@ -1,7 +1,9 @@
 #pragma once
-// Textures by the full path of their image. Images are read for their pixel size only (the headless
-// engine draws nothing). Asynchronous loads read on a worker thread and complete on the main thread
-// through the director's scheduler, in a later frame.
+// Textures by the full path of their image. An image is decoded whole when it is loaded (a damaged
+// or truncated file, or one larger than the largest texture side, is refused with one log line)
+// and goes to the GPU as its load completes, when a renderer is live. Asynchronous loads decode on
+// a worker thread and complete on the main thread through the director's scheduler, in a later
+// frame. Removing a texture drops the cache's reference; its GPU copy goes with the last one.
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -14,6 +16,7 @@
 #include <vector>
 
 #include "engine/base/Ref.h"
+#include "engine/resources/Image.h"
 
 namespace eng {
 
@@ -28,7 +31,7 @@ public:
     // Joins the worker; completions not delivered yet are dropped.
     static void destroyInstance();
 
-    // nullptr (with a log line) when the file is missing or is not a PNG.
+    // nullptr (with a log line) when the file is missing or is not a whole, drawable PNG.
     Texture2D* addImage(const std::string& file);
     // The callback runs on the main thread in a later frame, with nullptr when the image cannot
     // be read. An image that is cached already also completes in a later frame, unless
@@ -73,10 +76,12 @@ private:
     struct Result {
         std::uint64_t id = 0;
         std::string key;  // empty: the file was not found
-        ImageSize size;
+        Image image;         // decoded by the worker
+        std::string error;   // why it could not be decoded
         Scheduler* scheduler = nullptr;
         std::uint64_t requestFrame = 0;  // the director's frame count when asked
-        bool sizeRead = false;  // false: the image was cached when asked, so nobody read the file
+        int maxSide = 0;       // the largest texture side when asked
+        bool decoded = false;  // false: the image was cached when asked, so nobody read the file
     };
     // Shared with queued main-thread functions, which may outlive the cache.
     struct Shared {
@@ -89,7 +94,9 @@ private:
     void complete(Result result);
     void postDelivery(Scheduler* scheduler);
     [[nodiscard]] std::string keyFor(const std::string& file) const;
-    Texture2D* insert(const std::string& key, int width, int height);
+    Texture2D* insert(const std::string& key, Image& image);
+    // Decodes `key` now; nullptr (logged) when it cannot be drawn.
+    Texture2D* loadNow(const std::string& key);
 
     std::unordered_map<std::string, RefPtr<Texture2D>> _textures;
     std::unordered_map<std::string, std::string> _aliases;  // name as asked -> full path
@@ -101,7 +108,7 @@ private:
     std::mutex _workMutex;
     std::condition_variable _workReady;
     std::condition_variable _workIdle;
-    std::deque<Result> _work;  // key and id filled, size read by the worker
+    std::deque<Result> _work;  // key and id filled, image decoded by the worker
     std::size_t _busy = 0;
     bool _stopping = false;
     std::thread _worker;

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory_resource>
+#include <unordered_map>
 
 #include "engine/base/Log.h"
 
@@ -30,19 +32,29 @@ struct Timer {
     float elapsed = 0.f;
     bool useDelay = false;
     bool removed = false;
+    bool addedDuringPass = false;  // waits for the next pass
 };
 
 }  // namespace
 
-// Entries are shared so that a frame iterates a snapshot: removals only flag an entry (the
-// snapshot keeps its callback alive while it runs) and entries added during the frame wait for
-// the next one. Re-scheduling replaces the entry instead of mutating a callback that may be
-// running.
+// A pass walks the lists in place, by index, so a frame copies nothing. While it runs, nothing
+// leaves the lists: removals only flag an entry (it stays alive while its callback runs) and are
+// swept after the pass; a timer re-scheduled in place moves its old entry to `retired` until then.
+// Timers added during a pass are flagged to wait for the next one; updates added during a pass
+// wait in `pendingUpdates`, since inserting by priority would shift the entries being walked.
 struct Scheduler::Impl {
-    std::vector<std::shared_ptr<UpdateEntry>> updates;  // sorted by priority, then arrival
-    std::vector<std::shared_ptr<Timer>> timers;         // arrival order
-    std::unordered_map<const void*, bool> paused;       // per-target pause state
+    std::vector<std::unique_ptr<UpdateEntry>> updates;  // sorted by priority, then arrival
+    std::vector<std::unique_ptr<UpdateEntry>> pendingUpdates;
+    std::vector<std::unique_ptr<Timer>> timers;  // arrival order
+    std::vector<std::unique_ptr<Timer>> retired;
+    // Per-target pause state. Every node leaving the stage pauses itself, so its entries come from
+    // a pool that keeps freed ones for the next.
+    std::pmr::unsynchronized_pool_resource pausePool;
+    std::pmr::unordered_map<const void*, bool> paused{&pausePool};
+    int passDepth = 0;
+    bool sweepDue = false;
 
+    [[nodiscard]] bool inPass() const { return passDepth > 0; }
     [[nodiscard]] bool isPaused(const void* target) const {
         auto it = paused.find(target);
         return it != paused.end() && it->second;
@@ -51,12 +63,42 @@ struct Scheduler::Impl {
         if (pausedFlag) paused[target] = true;
         else paused.try_emplace(target, false);
     }
-    std::vector<std::shared_ptr<Timer>>::iterator findTimer(const std::string& key, const void* target) {
+    std::vector<std::unique_ptr<Timer>>::iterator findTimer(const std::string& key, const void* target) {
         return std::find_if(timers.begin(), timers.end(),
-                            [&](const auto& t) { return t->target == target && t->key == key; });
+                            [&](const auto& t) { return !t->removed && t->target == target && t->key == key; });
     }
-    std::vector<std::shared_ptr<UpdateEntry>>::iterator findUpdate(const void* target) {
-        return std::find_if(updates.begin(), updates.end(), [&](const auto& u) { return u->target == target; });
+    [[nodiscard]] UpdateEntry* findUpdate(const void* target) const {
+        for (const auto* list : {&updates, &pendingUpdates})
+            for (const auto& u : *list)
+                if (!u->removed && u->target == target) return u.get();
+        return nullptr;
+    }
+    void insertUpdate(std::unique_ptr<UpdateEntry> entry) {
+        auto pos = std::upper_bound(updates.begin(), updates.end(), entry->priority,
+                                    [](int p, const std::unique_ptr<UpdateEntry>& e) { return p < e->priority; });
+        updates.insert(pos, std::move(entry));
+    }
+    // Outside a pass flagged entries go at once; during one they wait for sweep().
+    void dropRemoved() {
+        if (inPass()) {
+            sweepDue = true;
+            return;
+        }
+        std::erase_if(timers, [](const auto& t) { return t->removed; });
+        std::erase_if(updates, [](const auto& u) { return u->removed; });
+    }
+    // After the outermost pass: flagged entries go, waiting ones join.
+    void sweep() {
+        for (auto& t : timers) t->addedDuringPass = false;
+        std::erase_if(pendingUpdates, [](const auto& u) { return u->removed; });
+        for (auto& u : pendingUpdates) insertUpdate(std::move(u));
+        pendingUpdates.clear();
+        if (sweepDue) {
+            sweepDue = false;
+            std::erase_if(timers, [](const auto& t) { return t->removed; });
+            std::erase_if(updates, [](const auto& u) { return u->removed; });
+        }
+        retired.clear();
     }
 };
 
@@ -74,7 +116,7 @@ void Scheduler::schedule(const Callback& callback, void* target, float interval,
         log("Scheduler: schedule without a key ignored");
         return;
     }
-    auto timer = std::make_shared<Timer>();
+    auto timer = std::make_unique<Timer>();
     timer->callback = callback;
     timer->target = target;
     timer->key = key;
@@ -82,15 +124,18 @@ void Scheduler::schedule(const Callback& callback, void* target, float interval,
     timer->delay = std::max(0.f, delay);
     timer->repeat = repeat;
     timer->useDelay = timer->delay > 0.f;
+    timer->addedDuringPass = _impl->inPass();
     _impl->notePaused(target, paused);
 
     auto it = _impl->findTimer(key, target);
-    if (it != _impl->timers.end()) {
-        (*it)->removed = true;
-        *it = std::move(timer);
-    } else {
+    if (it == _impl->timers.end()) {
         _impl->timers.push_back(std::move(timer));
+        return;
     }
+    // In place, so that the key keeps its turn among the timers.
+    (*it)->removed = true;
+    if (_impl->inPass()) _impl->retired.push_back(std::move(*it));
+    *it = std::move(timer);
 }
 
 void Scheduler::schedule(const Callback& callback, void* target, float interval, bool paused, const std::string& key) {
@@ -102,46 +147,47 @@ void Scheduler::scheduleUpdate(const Callback& callback, void* target, int prior
         log("Scheduler: scheduleUpdate without a %s ignored", callback ? "target" : "callback");
         return;
     }
-    if (_impl->findUpdate(target) != _impl->updates.end()) return;
+    if (_impl->findUpdate(target)) return;
     _impl->notePaused(target, paused);
-    auto entry = std::make_shared<UpdateEntry>();
+    auto entry = std::make_unique<UpdateEntry>();
     entry->callback = callback;
     entry->target = target;
     entry->priority = priority;
-    auto& v = _impl->updates;
-    auto pos = std::upper_bound(v.begin(), v.end(), priority,
-                                [](int p, const std::shared_ptr<UpdateEntry>& e) { return p < e->priority; });
-    v.insert(pos, std::move(entry));
+    if (_impl->inPass())
+        _impl->pendingUpdates.push_back(std::move(entry));
+    else
+        _impl->insertUpdate(std::move(entry));
 }
 
 void Scheduler::unschedule(const std::string& key, void* target) {
     auto it = _impl->findTimer(key, target);
     if (it == _impl->timers.end()) return;
     (*it)->removed = true;
-    _impl->timers.erase(it);
+    _impl->dropRemoved();
 }
 
 void Scheduler::unscheduleUpdate(void* target) {
-    auto it = _impl->findUpdate(target);
-    if (it == _impl->updates.end()) return;
-    (*it)->removed = true;
-    _impl->updates.erase(it);
+    UpdateEntry* entry = _impl->findUpdate(target);
+    if (!entry) return;
+    entry->removed = true;
+    _impl->dropRemoved();
 }
 
 void Scheduler::unscheduleAllForTarget(void* target) {
-    auto& timers = _impl->timers;
-    for (auto& t : timers)
+    for (auto& t : _impl->timers)
         if (t->target == target) t->removed = true;
-    std::erase_if(timers, [](const auto& t) { return t->removed; });
-    unscheduleUpdate(target);
+    for (const auto* list : {&_impl->updates, &_impl->pendingUpdates})
+        for (const auto& u : *list)
+            if (u->target == target) u->removed = true;
+    _impl->dropRemoved();
     _impl->paused.erase(target);
 }
 
 void Scheduler::unscheduleAll() {
     for (auto& t : _impl->timers) t->removed = true;
     for (auto& u : _impl->updates) u->removed = true;
-    _impl->timers.clear();
-    _impl->updates.clear();
+    _impl->pendingUpdates.clear();
+    _impl->dropRemoved();
     _impl->paused.clear();
 }
 
@@ -149,9 +195,7 @@ bool Scheduler::isScheduled(const std::string& key, const void* target) const {
     return _impl->findTimer(key, target) != _impl->timers.end();
 }
 
-bool Scheduler::isUpdateScheduled(const void* target) const {
-    return _impl->findUpdate(target) != _impl->updates.end();
-}
+bool Scheduler::isUpdateScheduled(const void* target) const { return _impl->findUpdate(target) != nullptr; }
 
 void Scheduler::pauseTarget(void* target) {
     if (target) _impl->paused[target] = true;
@@ -187,35 +231,45 @@ void Scheduler::update(float dt) {
 
 void Scheduler::tick(float dt) {
     dt *= _timeScale;
+    Impl& impl = *_impl;
+    // Ends the pass however the callbacks leave it.
+    struct Pass {
+        Impl& impl;
+        explicit Pass(Impl& i) : impl(i) { ++impl.passDepth; }
+        ~Pass() {
+            if (--impl.passDepth == 0) impl.sweep();
+        }
+    } pass(impl);
 
-    // Both snapshots first: whatever a callback adds this frame starts next frame.
-    const auto updates = _impl->updates;
-    const auto timers = _impl->timers;
-    for (const auto& u : updates) {
-        if (u->removed || _impl->isPaused(u->target)) continue;
-        u->callback(dt);
+    // By index, holding the entry rather than its slot: a timer added meanwhile may move the
+    // list's storage, but no entry is destroyed before the pass ends.
+    for (std::size_t i = 0; i < impl.updates.size(); ++i) {
+        UpdateEntry& u = *impl.updates[i];
+        if (u.removed || impl.isPaused(u.target)) continue;
+        u.callback(dt);
     }
 
-    for (const auto& t : timers) {
-        if (t->removed || _impl->isPaused(t->target)) continue;
-        t->elapsed += dt;
-        float due = t->useDelay ? t->delay : t->interval;
-        if (!isDue(t->elapsed, due)) continue;
+    for (std::size_t i = 0; i < impl.timers.size(); ++i) {
+        Timer& t = *impl.timers[i];
+        if (t.removed || t.addedDuringPass || impl.isPaused(t.target)) continue;
+        t.elapsed += dt;
+        float due = t.useDelay ? t.delay : t.interval;
+        if (!isDue(t.elapsed, due)) continue;
 
-        float passed = t->elapsed;
-        if (t->useDelay) {
-            t->useDelay = false;
-            t->elapsed = std::max(0.f, t->elapsed - t->delay);
+        float passed = t.elapsed;
+        if (t.useDelay) {
+            t.useDelay = false;
+            t.elapsed = std::max(0.f, t.elapsed - t.delay);
         } else {
-            t->elapsed = std::max(0.f, t->elapsed - t->interval);
+            t.elapsed = std::max(0.f, t.elapsed - t.interval);
         }
         // At most one firing per frame: a long frame drops the backlog instead of replaying it.
-        if (t->interval <= 0.f) t->elapsed = 0.f;
-        else if (t->elapsed >= t->interval) t->elapsed = std::fmod(t->elapsed, t->interval);
-        ++t->timesExecuted;
-        const bool last = t->repeat != REPEAT_FOREVER && t->timesExecuted > t->repeat;
-        if (last) unschedule(t->key, t->target);  // before the call, so it may schedule the key again
-        t->callback(passed);
+        if (t.interval <= 0.f) t.elapsed = 0.f;
+        else if (t.elapsed >= t.interval) t.elapsed = std::fmod(t.elapsed, t.interval);
+        ++t.timesExecuted;
+        const bool last = t.repeat != REPEAT_FOREVER && t.timesExecuted > t.repeat;
+        if (last) unschedule(t.key, t.target);  // before the call, so it may schedule the key again
+        t.callback(passed);
     }
 }
 

@@ -5,8 +5,9 @@
 // Linked into every test and bench program. Every form of global operator new (plain, array,
 // nothrow, aligned) and the C allocation functions (malloc, calloc, realloc, aligned_alloc,
 // posix_memalign, memalign) count one allocation each. In a plain build the program replaces them
-// and forwards to the C library's allocator; under AddressSanitizer the sanitizer's allocator keeps
-// its own operator new (and with it its mismatch checks) and reports each allocation to a hook.
+// and forwards to the C library's allocator; under AddressSanitizer or ThreadSanitizer the
+// sanitizer's allocator keeps its own operator new (and with it its checks) and reports each
+// allocation to a hook.
 // Counting is a thread-local increment, always on, so a scope costs two reads.
 //
 // Set BM_TRACE_ALLOCATIONS=1 to print a stack trace for each allocation made while a scope is

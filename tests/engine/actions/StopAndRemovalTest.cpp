@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "ActionsFixture.h"
+#include "harness/AllocationCounter.h"
 
 namespace actions_test {
 namespace {
@@ -287,6 +288,34 @@ TEST_F(ActionsTest, OneActionRunsOnOneNodeAtATime) {
     other->runAction(seq);
     step(1);
     EXPECT_EQ(fired, (std::vector<int>{1, 3}));
+}
+
+// Nodes coming and going with their actions, as pictures of a screen do: once the manager, the
+// scheduler and the dispatcher have seen as many, the churn itself allocates nothing (the actions
+// here are made once and run again).
+TEST_F(ActionsTest, NodesTakingActionsAndLeavingAgainAllocateNothingOnceSeen) {
+    std::vector<RefPtr<Node>> nodes;
+    std::vector<RefPtr<Action>> moves;
+    for (int i = 0; i < 20; ++i) {
+        nodes.emplace_back(Node::create());
+        moves.emplace_back(Sequence::create(MoveBy::create(2.f * kDt, Vec2(1.f, 0.f)), DelayTime::create(kDt)));
+    }
+    auto round = [&] {
+        for (std::size_t i = 0; i < nodes.size(); ++i) {
+            scene->addChild(nodes[i].get());
+            nodes[i]->runAction(moves[i].get());
+        }
+        step(4);
+        for (auto& n : nodes) n->removeFromParentAndCleanup(true);
+        step(1);
+    };
+    round();
+    round();
+    test::AllocationScope scope;
+    for (int i = 0; i < 3; ++i) round();
+    scope.stop();
+    EXPECT_EQ(scope.allocations(), 0u);
+    EXPECT_FLOAT_EQ(nodes[0]->getPositionX(), 5.f);
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "engine/nodes/Menu.h"
 #include "engine/nodes/MenuItem.h"
 #include "engine/nodes/Scene.h"
+#include "harness/AllocationCounter.h"
 #include "harness/EngineHarness.h"
 
 namespace eng {
@@ -395,6 +396,42 @@ TEST_F(TouchDispatchTest, BadRegistrationsAreLoggedAndIgnored) {
     EXPECT_EQ(h.logs().count("EventDispatcher:"), 4u);
     h.tap({1.f, 1.f});
     EXPECT_EQ(calls, (Calls{"node:began", "node:ended"}));
+}
+
+// The moves of held fingers are the bulk of a drag: through the view, the ranking and every kind
+// of listener, they allocate nothing once the fingers are down.
+TEST_F(TouchDispatchTest, MovesOfHeldFingersAllocateNothing) {
+    int moves = 0;
+    auto counting = [&](bool swallow) {
+        auto* l = EventListenerTouchOneByOne::create();
+        l->setSwallowTouches(swallow);
+        l->onTouchBegan = [](Touch* t, Event*) { return t->getLocation().x < 160.f; };
+        l->onTouchMoved = [&moves](Touch*, Event*) { ++moves; };
+        return l;
+    };
+    dispatcher()->addEventListenerWithSceneGraphPriority(counting(false), addNode(scene, 3));
+    dispatcher()->addEventListenerWithSceneGraphPriority(counting(true), addNode(scene, 1));
+    dispatcher()->addEventListenerWithFixedPriority(counting(false), -2);
+    auto* all = EventListenerTouchAllAtOnce::create();
+    all->onTouchesMoved = [&moves](const std::vector<Touch*>& touches, Event*) {
+        moves += static_cast<int>(touches.size());
+    };
+    dispatcher()->addEventListenerWithSceneGraphPriority(all, addNode(scene, 2));
+    h.touchDown(0, {50.f, 10.f});
+    h.touchDown(1, {250.f, 10.f});
+    h.step();
+    h.touchMove(0, {51.f, 10.f});
+    test::AllocationScope scope;
+    for (int i = 0; i < 100; ++i) {
+        h.touchMove(0, {50.f, 10.f + static_cast<float>(i)});
+        h.touchMove(1, {250.f, 10.f + static_cast<float>(i)});
+        h.step();
+    }
+    scope.stop();
+    EXPECT_EQ(scope.allocations(), 0u);
+    // The left finger: the fixed listener, the non-swallowing node and the swallowing one; the
+    // right finger: the all-at-once listener.
+    EXPECT_EQ(moves, 1 * 3 + 100 * 4);
 }
 
 }  // namespace

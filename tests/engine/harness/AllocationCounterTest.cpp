@@ -120,8 +120,8 @@ TEST(AllocationCounter, CountsOnlyTheCallingThread) {
     EXPECT_EQ(scope.allocations(), 0u);
 }
 
-#if !defined(__SANITIZE_ADDRESS__)
-// The sanitizer's allocator answers an impossible size itself; the plain build's replacement must
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+// A sanitizer's allocator answers an impossible size itself; the plain build's replacement must
 // follow the language's rules.
 TEST(AllocationCounter, ImpossibleSizesFailAsTheLanguageRequires) {
     const std::size_t huge = static_cast<std::size_t>(-1) / 2;

@@ -52,12 +52,11 @@ protected:
 
 class CaptureScreenSizeTest : public CaptureTest, public ::testing::WithParamInterface<Size> {};
 
-TEST_P(CaptureScreenSizeTest, WritesAPngOfTheWindowPixelSize) {
+// The frame size, like a screenshot of the same frame (768 x 1024 shows 320 x 427 points).
+TEST_P(CaptureScreenSizeTest, WritesAPngOfTheFramePixelSize) {
     EngineHarness engine(GetParam());
-    const Size pixels = Director::getInstance()->getWinSizeInPixels();
-    const auto width = static_cast<std::uint32_t>(pixels.width + 1e-3f);
-    const auto height = static_cast<std::uint32_t>(pixels.height + 1e-3f);
-    ASSERT_GT(width * height, 0u);
+    const auto width = static_cast<std::uint32_t>(GetParam().width);
+    const auto height = static_cast<std::uint32_t>(GetParam().height);
 
     Completion done;
     utils::captureScreen(done.callback(), "result.png");

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/base/Log.h"
+#include "harness/AllocationCounter.h"
 
 namespace eng {
 namespace {
@@ -250,6 +251,62 @@ TEST_F(SchedulerTest, InvalidSchedulesAreLoggedAndIgnored) {
     EXPECT_EQ(logs.count("Scheduler:"), 4u);
     EXPECT_FALSE(scheduler.isScheduled("t", &targetA));
     EXPECT_FALSE(scheduler.isUpdateScheduled(&targetA));
+}
+
+TEST_F(SchedulerTest, TimerReplacingItsOwnKeyWhileRunningFinishesItsCallAndTheNewOneTakesItsTurn) {
+    std::string order;
+    auto replaceSelf = [&, text = std::string(40, 'x')](float) {
+        order += 'a';
+        scheduler.schedule([&](float) { order += 'A'; }, &targetA, 0.f, false, "a");
+        order += text.substr(0, 1);  // the captured state is still there after the replacement
+    };
+    scheduler.schedule(replaceSelf, &targetA, 0.f, false, "a");
+    scheduler.schedule([&](float) { order += 'b'; }, &targetB, 0.f, false, "b");
+    run(1);
+    EXPECT_EQ(order, "axb");
+    run(1);
+    EXPECT_EQ(order, "axbAb") << "the new entry keeps the key's place, ahead of b";
+}
+
+TEST_F(SchedulerTest, UpdatesAddedOrRemovedDuringAFrameTakeEffectByPriorityFromTheNext) {
+    std::string order;
+    int targets[3];
+    bool first = true;
+    scheduler.scheduleUpdate(
+        [&](float) {
+            order += 'm';
+            if (!first) return;
+            first = false;
+            // Ahead of this one by priority, and one that is gone again before the frame ends.
+            scheduler.scheduleUpdate([&](float) { order += 'e'; }, &targets[0], -5, false);
+            scheduler.scheduleUpdate([&](float) { order += 'X'; }, &targets[1], 5, false);
+            EXPECT_TRUE(scheduler.isUpdateScheduled(&targets[1]));
+            scheduler.unscheduleUpdate(&targets[1]);
+            scheduler.unscheduleUpdate(&targets[2]);
+        },
+        &targetA, 0, false);
+    scheduler.scheduleUpdate([&](float) { order += 'z'; }, &targets[2], 1, false);
+    run(1);
+    EXPECT_EQ(order, "m");
+    run(1);
+    EXPECT_EQ(order, "mem");
+    EXPECT_FALSE(scheduler.isUpdateScheduled(&targets[1]));
+    EXPECT_FALSE(scheduler.isUpdateScheduled(&targets[2]));
+}
+
+TEST_F(SchedulerTest, SteadyFramesAllocateNothing) {
+    int calls = 0;
+    int targets[8];
+    for (int i = 0; i < 8; ++i) {
+        scheduler.scheduleUpdate([&](float) { ++calls; }, &targets[i], i % 3, false);
+        scheduler.schedule([&](float) { ++calls; }, &targets[i], 0.05f * static_cast<float>(i), false, "tick");
+    }
+    scheduler.pauseTarget(&targets[3]);
+    run(2);
+    eng::test::AllocationScope scope;
+    run(120);
+    EXPECT_EQ(scope.allocations(), 0u);
+    EXPECT_GT(calls, 120 * 7);
 }
 
 }  // namespace
