@@ -5,37 +5,48 @@ Every frame name lives in exactly one sheet, so removing one sheet never takes a
 another screen still expects. Frames shared by several screens live in the start-up sheets, which
 stay cached for the whole run.
 
-Each sheet maps to a list of (frame name, width, height, role). The generator derives the colour,
-the shape and the label from the role and the name.
+Each sheet maps to a list of (frame name, width, height, role). The painters in art.py draw each
+frame from its role and its name.
 """
 
-# Role -> (fill RGBA, shape). Border and label colour follow from the fill.
+# Role -> the colour that fills most of a frame of that role, so a pixel probe of a screenshot
+# can tell what is drawn at a point (the table is this green almost everywhere but on its lines
+# and net; the ball's middle is this white). Opponents take their stage group's colour and stage
+# backgrounds their group's tint (below) instead of their role's.
 ROLES = {
-    "table":      ((30, 110, 60, 255), "rect"),
-    "zone":       ((240, 220, 60, 160), "rect"),
-    "line":       ((255, 255, 255, 255), "rect"),
-    "ball":       ((250, 250, 240, 255), "ellipse"),
-    "shadow":     ((20, 20, 20, 110), "ellipse"),
-    "player":     ((60, 110, 220, 255), "rect"),
-    "opponent":   ((210, 60, 60, 255), "rect"),
-    "aura":       ((190, 80, 230, 150), "ellipse"),
-    "effect":     ((240, 120, 200, 220), "ellipse"),
-    "background": ((120, 150, 180, 255), "rect"),
-    "hud":        ((90, 90, 100, 255), "rect"),
-    "button":     ((245, 150, 40, 255), "rect"),
-    "text":       ((250, 240, 200, 255), "rect"),
-    "panel":      ((70, 60, 110, 235), "rect"),
-    "icon":       ((60, 200, 200, 255), "ellipse"),
-    "finger":     ((255, 210, 170, 255), "ellipse"),
-    "map":        ((140, 190, 110, 255), "rect"),
-    "portrait":   ((200, 90, 120, 255), "rect"),
-    "overlay":    ((0, 0, 0, 120), "rect"),
+    "table":      (30, 110, 60, 255),
+    "zone":       (240, 220, 60, 160),
+    "line":       (255, 255, 255, 255),
+    "ball":       (255, 250, 235, 255),
+    "shadow":     (10, 10, 25, 170),
+    "player":     (60, 110, 220, 255),
+    "opponent":   (210, 60, 60, 255),
+    "aura":       (190, 80, 230, 150),
+    "effect":     (240, 120, 200, 220),
+    "background": (120, 150, 180, 255),
+    "hud":        (90, 90, 100, 255),
+    "button":     (245, 150, 40, 255),
+    "text":       (250, 240, 200, 255),
+    "panel":      (70, 60, 110, 235),
+    "icon":       (60, 200, 200, 255),
+    "finger":     (255, 210, 170, 255),
+    "map":        (140, 190, 110, 255),
+    "portrait":   (200, 90, 120, 255),
+    "overlay":    (0, 0, 0, 120),
 }
 
-# Background groups get their own tint so a screenshot tells the groups apart.
+# Stage backgrounds: the back wall is the group's tint and the floor the tint at 82 %; each map
+# piece is the tint lightened by 18 %.
 GROUP_TINTS = [
     (110, 170, 220), (120, 200, 150), (220, 190, 110), (200, 130, 90), (160, 120, 200),
     (90, 160, 160), (200, 110, 150), (110, 110, 170), (170, 170, 90), (90, 90, 110),
+]
+
+# The opponents' shirts, by stage group (their hit-point icons, map portraits, opening and
+# result portraits follow).
+OPPONENT_COLOURS = [
+    (210, 60, 60), (235, 130, 40), (200, 170, 30), (150, 80, 200), (40, 160, 170),
+    (220, 80, 160), (130, 85, 55), (70, 70, 85), (235, 235, 235), (150, 20, 45),
 ]
 
 # Geometry that drives the rally (checked on screens 480, 427 and 568 points high):

@@ -125,32 +125,24 @@ def stage_data(stage):
 
 
 def to_plist(data, with_scale):
-    out = ['<?xml version="1.0" encoding="UTF-8"?>\n'
-           '<!DOCTYPE plist PUBLIC "-//Apple//DTD PLIST 1.0//EN" '
-           '"http://www.apple.com/DTDs/PropertyList-1.0.dtd">\n<plist version="1.0">\n<dict>\n',
-           "    <key>enemy_hp</key>\n    <integer>%d</integer>\n" % data["enemy_hp"],
-           "    <key>move_list</key>\n    <array>\n"]
-    out += ["        <string>%s</string>\n" % name for name in data["move_list"]]
-    out.append("    </array>\n")
-    keys = ["speed_list"] + (["scale_list"] if with_scale else [])
-    for key in keys:
-        out.append("    <key>%s</key>\n    <array>\n" % key)
-        out += ["        <real>%s</real>\n" % repr(v) for v in data[key]]
-        out.append("    </array>\n")
-    out.append("</dict>\n</plist>\n")
-    return "".join(out)
+    """The stage file's dictionary: the story layers read enemy_hp, move_list and speed_list, the
+    alternative layers also scale_list."""
+    out = {"enemy_hp": data["enemy_hp"], "move_list": list(data["move_list"]),
+           "speed_list": list(data["speed_list"])}
+    if with_scale:
+        out["scale_list"] = list(data["scale_list"])
+    return out
 
 
-def write_all(res):
+def write_all(res, write_plist):
+    """Writes both copies of every stage with write_plist(path, value) and the table of stages."""
     maps = os.path.join(res, "data", "maps")
     os.makedirs(maps, exist_ok=True)
     rows = []
     for stage in range(1, 51):
         data = stage_data(stage)
-        with open(os.path.join(maps, "stage_%d.plist" % stage), "w", encoding="utf-8") as f:
-            f.write(to_plist(data, False))
-        with open(os.path.join(res, "data", "stage_%d.plist" % stage), "w", encoding="utf-8") as f:
-            f.write(to_plist(data, True))
+        write_plist(os.path.join(maps, "stage_%d.plist" % stage), to_plist(data, False))
+        write_plist(os.path.join(res, "data", "stage_%d.plist" % stage), to_plist(data, True))
         names = sorted(set(data["move_list"]) - {PLAIN})
         rows.append("| %d | %s | %d | %d | %.2f-%.2f | %s |" % (
             stage, "boss" if stage % 5 == 0 else "", data["enemy_hp"], len(data["move_list"]),

@@ -1,12 +1,16 @@
 // Every font of the font list and every tune and effect the game plays is shipped and readable:
 // bitmap fonts have their glyphs on their page, TrueType fonts have glyphs for the game's
-// Japanese texts, and sound files are MPEG audio.
+// Japanese texts, and sound files are MPEG audio that one hears.
 #include <gtest/gtest.h>
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
+#include <mpg123.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
+#include <set>
 #include <vector>
 #include <map>
 #include <sstream>
@@ -175,6 +179,74 @@ TEST(Sounds, EverySoundIsAStreamOfMpegFrames) {
             at += 144 * bitrate * 1000 / 44100 + ((data[at + 2] >> 1) & 1);
         }
         EXPECT_GE(frames, 4u);
+    }
+}
+
+// Decoded samples (mono mix, -1..1) as a gapless decoder plays them.
+std::vector<float> decode(const std::string& path, long& rate) {
+    std::vector<float> out;
+    int err = MPG123_OK;
+    mpg123_handle* mh = mpg123_new(nullptr, &err);
+    if (!mh) return out;
+    mpg123_param(mh, MPG123_ADD_FLAGS, MPG123_GAPLESS | MPG123_QUIET, 0.);
+    mpg123_format_none(mh);
+    for (long r : {44100L, 22050L, 48000L}) mpg123_format(mh, r, MPG123_MONO | MPG123_STEREO, MPG123_ENC_SIGNED_16);
+    int channels = 1, encoding = 0;
+    if (mpg123_open(mh, path.c_str()) == MPG123_OK && mpg123_getformat(mh, &rate, &channels, &encoding) == MPG123_OK) {
+        std::vector<short> buf(8192);
+        for (;;) {
+            std::size_t got = 0;
+            const int rc = mpg123_read(mh, reinterpret_cast<unsigned char*>(buf.data()), buf.size() * sizeof(short), &got);
+            for (std::size_t i = 0; i + channels <= got / sizeof(short); i += channels) {
+                float v = 0.f;
+                for (int c = 0; c < channels; ++c) v += float(buf[i + c]) / 32768.f;
+                out.push_back(v / float(channels));
+            }
+            if (rc == MPG123_NEW_FORMAT) continue;
+            if (rc != MPG123_OK) break;
+        }
+        mpg123_close(mh);
+    }
+    mpg123_delete(mh);
+    return out;
+}
+
+float rms(const std::vector<float>& v, std::size_t from, std::size_t to) {
+    double sum = 0;
+    for (std::size_t i = from; i < to; ++i) sum += double(v[i]) * v[i];
+    return to > from ? float(std::sqrt(sum / double(to - from))) : 0.f;
+}
+
+// Each sound is audible, unclipped and of a length that fits its use; the music and the flame
+// loop are seamless loops: they neither start nor end in silence.
+TEST(Sounds, EverySoundIsAudibleUnclippedAndLoopsWithoutAGap) {
+    eng::test::EngineHarness engine;
+    const std::set<std::string> loops = {"BGM_InGame.mp3", "BGM_Result.mp3", "BGM_Title.mp3", "SE_Flame_Loop.mp3"};
+    for (const char* name : kSounds) {
+        SCOPED_TRACE(name);
+        long rate = 0;
+        const std::vector<float> pcm = decode(eng::FileUtils::getInstance()->fullPathForFilename(name), rate);
+        ASSERT_EQ(rate, 44100);
+        ASSERT_FALSE(pcm.empty());
+        const double seconds = double(pcm.size()) / double(rate);
+        float peak = 0.f;
+        for (float v : pcm) peak = std::max(peak, std::fabs(v));
+        EXPECT_GT(peak, 0.2f);
+        EXPECT_LT(peak, 0.99f);
+        EXPECT_GT(rms(pcm, 0, pcm.size()), 0.02f);
+        if (std::string(name).rfind("BGM_", 0) == 0) {
+            EXPECT_TRUE(seconds >= 8.0 && seconds <= 16.0) << seconds << " s";
+        } else if (std::string(name) == "SE_Flame_Loop.mp3") {
+            EXPECT_GE(seconds, 4.5) << "the boss cut-in plays it for 4.5 s";
+        } else {
+            EXPECT_TRUE(seconds >= 0.04 && seconds <= 3.0) << seconds << " s";
+        }
+        if (loops.count(name)) {
+            const std::size_t edge = std::size_t(rate / 50);  // 20 ms
+            const float whole = rms(pcm, 0, pcm.size());
+            EXPECT_GT(rms(pcm, 0, edge), 0.1f * whole) << "silent start";
+            EXPECT_GT(rms(pcm, pcm.size() - edge, pcm.size()), 0.1f * whole) << "silent end";
+        }
     }
 }
 
