@@ -81,11 +81,12 @@ void WindowFixture::startX(int width, int height) {
     ASSERT_TRUE(x.start(width, height, error)) << "the window tests need their own X server: " << error;
 }
 
-void WindowFixture::skipTutorials() {
+void WindowFixture::skipTutorials(int currentStage) {
     eng::UserDefault::setStorePath((dir / "data" / "UserDefault.sqlite").string());
     auto* store = eng::UserDefault::getInstance();
     for (const char* key : {"Brindlemarsh_ShowTutorial", "Brindlemarsh_ShowEndlessTutorial", "Brindlemarsh_IsFirstGame"})
         store->setBoolForKey(key, false);
+    if (currentStage > 0) store->setIntegerForKey("Brindlemarsh_CurrentStageNumber", currentStage);
     store->flush();
     eng::UserDefault::destroyInstance();
 }

@@ -40,8 +40,8 @@ protected:
     // exit) with more arguments and environment entries; waits for its window.
     void launch(std::vector<std::string> args = {}, std::vector<std::string> env = {});
     // Marks both tutorials and the first visit to the stage map as done in the data directory's
-    // store, so a run goes straight into ordinary play.
-    void skipTutorials();
+    // store, so a run goes straight into ordinary play; a stage above 0 is made the current one.
+    void skipTutorials(int currentStage = 0);
     // A script file in the test's folder.
     std::filesystem::path script(const std::string& text);
 

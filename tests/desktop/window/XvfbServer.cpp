@@ -1,6 +1,7 @@
 #include "desktop/window/XvfbServer.h"
 
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 
 #include <fcntl.h>
 #include <poll.h>
@@ -87,6 +88,31 @@ bool XvfbServer::askToClose(const std::string& windowId) const {
     XFlush(d);
     XCloseDisplay(d);
     return sent != 0;
+}
+
+std::vector<std::uint8_t> XvfbServer::grab(const std::string& windowId, int& width, int& height) const {
+    std::vector<std::uint8_t> rgba;
+    Display* d = XOpenDisplay(_display.c_str());
+    if (!d) return rgba;
+    const Window w = std::stoul(windowId);
+    XWindowAttributes attributes{};
+    if (XGetWindowAttributes(d, w, &attributes) && attributes.map_state == IsViewable) {
+        if (XImage* image = XGetImage(d, w, 0, 0, attributes.width, attributes.height, AllPlanes, ZPixmap)) {
+            width = attributes.width;
+            height = attributes.height;
+            rgba.reserve(static_cast<std::size_t>(width) * height * 4);
+            for (int y = 0; y < height; ++y)
+                for (int x = 0; x < width; ++x) {
+                    const unsigned long pixel = XGetPixel(image, x, y);
+                    rgba.insert(rgba.end(), {static_cast<std::uint8_t>((pixel & image->red_mask) >> 16),
+                                             static_cast<std::uint8_t>((pixel & image->green_mask) >> 8),
+                                             static_cast<std::uint8_t>(pixel & image->blue_mask), 255});
+                }
+            XDestroyImage(image);
+        }
+    }
+    XCloseDisplay(d);
+    return rgba;
 }
 
 }  // namespace desktop::test

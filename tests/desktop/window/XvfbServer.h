@@ -3,7 +3,9 @@
 // machine but the xvfb package and never touch a developer's desktop. It goes with the object.
 #include <sys/types.h>
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 namespace desktop::test {
 
@@ -19,6 +21,8 @@ public:
     bool start(int width, int height, std::string& error);
     // What a window manager sends when the user closes a window (this server has none to do it).
     bool askToClose(const std::string& windowId) const;
+    // What the window shows now, as upright RGBA rows of its size; empty when it cannot be read.
+    [[nodiscard]] std::vector<std::uint8_t> grab(const std::string& windowId, int& width, int& height) const;
     // ":N", once started.
     [[nodiscard]] const std::string& display() const { return _display; }
 
