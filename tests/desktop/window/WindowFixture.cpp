@@ -100,7 +100,8 @@ fs::path WindowFixture::script(const std::string& text) {
 void WindowFixture::launch(std::vector<std::string> args, std::vector<std::string> env) {
     ASSERT_FALSE(x.display().empty()) << "startX() first";
     std::vector<std::string> all{BM_RUNNER_PATH, "--no-jvm", "--data-dir", (dir / "data").string(), "--dump",
-                                 dumpPath.string(), "--seed", "1", "--clock", "1700000000"};
+                                 dumpPath.string(), "--seed", "1", "--clock", "1700000000", "--frame-size",
+                                 std::to_string(frameWidth) + "x" + std::to_string(frameHeight)};
     all.insert(all.end(), args.begin(), args.end());
     // Heard nowhere unless a test picks its own driver.
     _env = {"DISPLAY=" + x.display(), "WAYLAND_DISPLAY", "SDL_AUDIODRIVER=dummy"};
@@ -163,10 +164,12 @@ std::string WindowFixture::xdotool(std::vector<std::string> args) {
 }
 
 std::pair<int, int> WindowFixture::toWindow(float designX, float designY) const {
-    // The design space is 320 x 480 on the 640 x 960 frame; the window may be a scaled-down frame.
-    const double scale = static_cast<double>(windowWidth) / kFrameWidth;
-    const double frameX = designX * 2.0;
-    const double frameY = (480.0 - designY) * 2.0;
+    // The design space is 320 x 480 at frame width / 320 pixels a point; the window may be a
+    // scaled-down frame.
+    const double scale = static_cast<double>(windowWidth) / frameWidth;
+    const double pixelsPerPoint = frameWidth / 320.0;
+    const double frameX = designX * pixelsPerPoint;
+    const double frameY = (480.0 - designY) * pixelsPerPoint;
     return {static_cast<int>(std::lround(frameX * scale)), static_cast<int>(std::lround(frameY * scale))};
 }
 

@@ -21,7 +21,8 @@ bool titleIsReady(const nlohmann::json& dump);
 // An endless or story match that has been tapped into play.
 bool matchIsPlaying(const nlohmann::json& dump);
 
-// The frame size of every window test, in pixels; the game's design space is half of it.
+// The frame size of the window tests, in pixels, unless a test picks the small one; the game's
+// design space is 320 x 480 on either.
 constexpr int kFrameWidth = 640;
 constexpr int kFrameHeight = 960;
 
@@ -36,6 +37,12 @@ protected:
 
     // Starts Xvfb with one screen of that size; fails the test when it cannot.
     void startX(int width = 1280, int height = 1024);
+    // Runs the game on a 320 x 480 frame (the design size at scale 1): a quarter of the pixels to
+    // draw, for tests that look at behaviour rather than at pictures.
+    void useSmallFrame() {
+        frameWidth = 320;
+        frameHeight = 480;
+    }
     // Starts the runner in the window (no JVM, a fixed seed and clock, the dump on SIGUSR1 and at
     // exit) with more arguments and environment entries; waits for its window.
     void launch(std::vector<std::string> args = {}, std::vector<std::string> env = {});
@@ -63,6 +70,8 @@ protected:
     std::filesystem::path dir;
     std::filesystem::path dumpPath;
     std::string windowId;
+    int frameWidth = kFrameWidth;
+    int frameHeight = kFrameHeight;
     int windowWidth = 0;
     int windowHeight = 0;
     pid_t runner = -1;

@@ -53,6 +53,7 @@ protected:
                                         loud.count(name) ? 0.5 : 0.0);
     }
     void launchHeard(std::vector<std::string> args = {}) {
+        useSmallFrame();  // what is heard does not depend on the pictures
         args.insert(args.end(), {"--resources", (dir / "res").string()});
         launch(args, {"SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=" + (dir / "out.raw").string()});
     }
@@ -139,6 +140,7 @@ TEST_F(WindowSound, MuteOpensNoAudioDevice) {
 
 TEST_F(WindowSound, WithoutAnAudioDeviceItSaysSoOnceAndPlaysOnSilently) {
     startX();
+    useSmallFrame();
     launch({"--frames", "150"}, {"SDL_AUDIODRIVER=no-such-driver"});
     ASSERT_EQ(waitForEnd(), 0) << err;
     std::size_t lines = 0;

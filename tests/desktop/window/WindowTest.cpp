@@ -60,9 +60,11 @@ TEST_F(WindowRunner, OnAShortScreenAClickOnTheScaledStoryButtonBringsTheStageMap
     EXPECT_NE(findNode(json::parse(readWholeFile(dumpPath.string()))["scene"], "SelectLayer"), nullptr);
 }
 
-// Script lines take the run into play, frame for frame as headless; the drag is the mouse's.
-TEST_F(WindowRunner, AMouseDragInAMatchMovesThePlayer) {
+// Script lines take the run into play, frame for frame as headless; the drag is the mouse's, and
+// hiding the window is the phone going to the background.
+TEST_F(WindowRunner, AMouseDragMovesThePlayerAndHidingTheWindowPausesTheMatchUnderItsOverlay) {
     skipTutorials();
+    useSmallFrame();
     startX();
     launch({"--script", script(kIntoEndlessPlay).string()});
     const json before = waitFor(matchIsPlaying, "an endless run in play");
@@ -79,17 +81,7 @@ TEST_F(WindowRunner, AMouseDragInAMatchMovesThePlayer) {
     }
     drag.insert(drag.end(), {"sleep", "0.05", "mouseup", "1"});
     xdotool(drag);
-
-    const json after = waitFor([&](const json& d) { return playerX(d) > startX + 40.f; },
-                               "the player moved right with the drag", 10.0);
-    EXPECT_EQ(stop(), 0) << err;
-}
-
-TEST_F(WindowRunner, HidingTheWindowInAMatchPausesItUnderItsOverlayWhichStaysWhenItComesBack) {
-    skipTutorials();
-    startX();
-    launch({"--script", script(kIntoEndlessPlay).string()});
-    waitFor(matchIsPlaying, "an endless run in play");
+    waitFor([&](const json& d) { return playerX(d) > startX + 40.f; }, "the player moved right with the drag", 10.0);
 
     xdotool({"windowunmap", windowId});
     waitFor([](const json& d) { return findNode(d["scene"], "PauseLayer") != nullptr; }, "the pause overlay", 10.0);
