@@ -103,6 +103,7 @@ TEST_F(WindowRunner, AFrameLimitEndsAWindowRunAtSixtyFramesASecond) {
 
 struct NoWindowCase {
     const char* name;
+    bool withX;  // a display of the test's own is there
     std::vector<std::string> env;
     std::vector<std::string> args;
     const char* line;  // what the one line says, nullptr for none
@@ -119,7 +120,7 @@ TEST_P(NoWindow, RunsHeadlessAndSaysWhyInOneLine) {
                                   dumpPath.string()};
     args.insert(args.end(), c.args.begin(), c.args.end());
     std::vector<std::string> env = c.env;
-    if (std::string(c.name) == "HeadlessFlag") {
+    if (c.withX) {
         startX();
         env.push_back("DISPLAY=" + x.display());
     }
@@ -135,9 +136,12 @@ TEST_P(NoWindow, RunsHeadlessAndSaysWhyInOneLine) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, NoWindow,
-    ::testing::Values(NoWindowCase{"NoDisplay", {"DISPLAY", "WAYLAND_DISPLAY"}, {}, "no display"},
-                      NoWindowCase{"DisplayWithoutServer", {"DISPLAY=:4711", "WAYLAND_DISPLAY"}, {}, "no video"},
-                      NoWindowCase{"HeadlessFlag", {"WAYLAND_DISPLAY"}, {"--headless"}, nullptr}),
+    ::testing::Values(NoWindowCase{"NoDisplay", false, {"DISPLAY", "WAYLAND_DISPLAY"}, {}, "no display"},
+                      NoWindowCase{"DisplayWithoutServer", false, {"DISPLAY=:4711", "WAYLAND_DISPLAY"}, {}, "no video"},
+                      // A display without the GL ES library a window's context needs.
+                      NoWindowCase{"NoGlForAWindow", true, {"WAYLAND_DISPLAY", "SDL_VIDEO_EGL_DRIVER=/no/libEGL.so"}, {},
+                                   "no window"},
+                      NoWindowCase{"HeadlessFlag", true, {"WAYLAND_DISPLAY"}, {"--headless"}, nullptr}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
