@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
+#include <cstdio>
 #include <fstream>
 
 #include "engine/director/Director.h"
@@ -92,16 +93,26 @@ nlohmann::json dumpAll() {
 }
 
 bool writeDump(const std::string& path, std::string& error) {
-    std::ofstream out(path, std::ios::trunc);
-    if (!out) {
-        error = "cannot write the dump " + path;
-        return false;
+    // Written beside the target and renamed into place: a reader polling the file never sees half.
+    const std::string part = path + ".part";
+    {
+        std::ofstream out(part, std::ios::trunc);
+        if (!out) {
+            error = "cannot write the dump " + path;
+            return false;
+        }
+        // Replaces bytes that are not UTF-8 instead of throwing in the middle of the file.
+        out << dumpAll().dump(2, ' ', false, nlohmann::json::error_handler_t::replace) << '\n';
+        out.flush();
+        if (!out) {
+            error = "writing the dump " + path + " failed";
+            std::remove(part.c_str());
+            return false;
+        }
     }
-    // Replaces bytes that are not UTF-8 instead of throwing in the middle of the file.
-    out << dumpAll().dump(2, ' ', false, nlohmann::json::error_handler_t::replace) << '\n';
-    out.flush();
-    if (!out) {
-        error = "writing the dump " + path + " failed";
+    if (std::rename(part.c_str(), path.c_str()) != 0) {
+        error = "cannot write the dump " + path;
+        std::remove(part.c_str());
         return false;
     }
     return true;

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <chrono>
 #include <climits>
+#include <csignal>
 #include <filesystem>
 #include <iostream>
 #include <ostream>
@@ -12,6 +13,8 @@
 #include "desktop/HostLink.h"
 #include "desktop/JvmLauncher.h"
 #include "desktop/Script.h"
+#include "desktop/WindowRun.h"
+#include "engine/audio/SimpleAudioEngine.h"
 #include "engine/base/Log.h"
 #include "engine/director/Director.h"
 #include "engine/director/GLView.h"
@@ -37,6 +40,8 @@ constexpr long kDefaultFrames = 600;
 
 // The frame being run, for a wall clock that follows the frame loop (host threads read it too).
 std::atomic<long> g_frame{0};
+// SIGUSR1 asks for the dump now, between two frames, so a running session can be looked at.
+volatile std::sig_atomic_t g_dumpAsked = 0;
 
 void applyTouch(const ScriptEvent& event) {
     eng::GLView* view = eng::Director::getInstance()->getOpenGLView();
@@ -106,6 +111,7 @@ std::string shippedResourcesDir() {
 
 int runGame(const RunnerOptions& options, std::ostream& err) {
     eng::setLogToStderr(!options.quiet);
+    if (!options.dumpPath.empty()) std::signal(SIGUSR1, [](int) { g_dumpAsked = 1; });
 
     Script script;
     const bool hasScript = !options.scriptPath.empty();
@@ -155,6 +161,9 @@ int runGame(const RunnerOptions& options, std::ostream& err) {
     auto* director = eng::Director::getInstance();
     director->setOpenGLView(eng::GLView::createWithRect(
         "brindlemarsh", eng::Rect(0, 0, static_cast<float>(options.frameWidth), static_cast<float>(options.frameHeight))));
+    // Nobody reads the record of audio calls here, and a long session would only grow it.
+    eng::SimpleAudioEngine::getInstance()->setRecording(false);
+    const std::unique_ptr<WindowRun> window = WindowRun::open(options);
     // Before the game starts, so that images go to the GPU as their loads complete.
     FrameRecorder recorder(options);
     if (const int code = recorder.start(err); code != 0) return code;
@@ -192,13 +201,14 @@ int runGame(const RunnerOptions& options, std::ostream& err) {
 
     long limit = kDefaultFrames;
     if (options.frames) limit = *options.frames;
-    else if (script.quitFrame) limit = LONG_MAX;
+    else if (script.quitFrame || window) limit = LONG_MAX;
     else if (hasScript) limit = std::max(kDefaultFrames, script.lastFrame() + 1);
 
     std::size_t next = 0;
     for (long frame = 0; frame < limit; ++frame) {
         g_frame = frame;
         host.setFrame(frame);
+        if (window && !window->beginFrame()) break;
         bool quit = false;
         for (; next < script.events.size() && script.events[next].frame == frame; ++next) {
             if (!applyEvent(script.events[next], host, options.scriptPath)) {
@@ -213,7 +223,13 @@ int runGame(const RunnerOptions& options, std::ostream& err) {
         director->mainLoop(kFrameStep);
         recorder.frameDone(frame);
         if (director->isEnded()) break;
+        if (window) window->endFrame();
+        if (g_dumpAsked) {
+            g_dumpAsked = 0;
+            if (std::string error; !writeDump(options.dumpPath, error)) eng::log("runner: %s", error.c_str());
+        }
     }
+    if (window) window->finish();
 
     if (!options.dumpPath.empty()) {
         if (std::string error; !writeDump(options.dumpPath, error)) {

@@ -90,7 +90,9 @@ CLI::Validator wholeNumberFromZero() {
 
 std::optional<int> parseRunnerOptions(int argc, const char* const* argv, RunnerOptions& options, std::ostream& out,
                                       std::ostream& err) {
-    CLI::App app{"Runs the game headless at a fixed 1/60 s frame step, fed by an optional script."};
+    CLI::App app{
+        "Runs the game in a window when there is a display, else headless, at a fixed 1/60 s frame step, fed by an "
+        "optional script."};
     app.footer(
         "Script lines (FRAME = the frame before whose update the line takes effect; # comments):\n"
         "  FRAME down|move|up|cancel X Y [ID]   a touch at design points, origin bottom-left\n"
@@ -99,7 +101,9 @@ std::optional<int> parseRunnerOptions(int argc, const char* const* argv, RunnerO
         "  FRAME quit                           stop before that frame's update");
 
     long frames = 0;
-    auto* framesOpt = app.add_option("--frames", frames, "Frames to run (default: until the script's quit, else 600)")
+    auto* framesOpt = app.add_option("--frames", frames,
+                                     "Frames to run (default: until the script's quit, else in a window until it "
+                                     "is closed, headless 600)")
                           ->check(wholeNumberFromZero<long>())
                           ->type_name("N");
     std::string frameSize = "640x960";
@@ -134,6 +138,9 @@ std::optional<int> parseRunnerOptions(int argc, const char* const* argv, RunnerO
     app.add_option("--dump", options.dumpPath, "Write the running scene and the settings to FILE as JSON at exit")
         ->type_name("FILE");
     app.add_flag("--quiet", options.quiet, "No engine log on stderr");
+    app.add_flag("--headless", options.headless,
+                 "No window even with a display: no sound, frames as fast as they go");
+    app.add_flag("--mute", options.mute, "No sound in a window");
     std::vector<std::string> screenshots;
     app.add_option("--screenshot", screenshots,
                    "Write frame FRAME (from 0), once drawn, as a PNG of the frame size (repeatable)")

@@ -30,6 +30,8 @@ struct RunnerOptions {
     std::string scriptPath;
     std::string dumpPath;
     bool quiet = false;
+    bool headless = false;  // no window even when there is a display
+    bool mute = false;      // no sound in a window
     std::vector<ScreenshotRequest> screenshots;  // in the order given
     bool stats = false;                          // print the drawing and timing figures at exit
 };

@@ -87,7 +87,7 @@ def main():
     with open(script, "w") as f:
         f.write(session_script(rng))
     env = dict(os.environ, BM_STORE_FLUSH_LOG=flush_log)
-    base = [args.runner, "--no-jvm", "--quiet", "--data-dir", data, "--clock", "1700000000"]
+    base = [args.runner, "--headless", "--no-jvm", "--quiet", "--data-dir", data, "--clock", "1700000000"]
 
     # How long a whole session takes here, so the kills fall across all of it.
     start = time.monotonic()

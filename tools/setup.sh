@@ -5,7 +5,9 @@ packages=(g++ cmake ninja-build pkg-config libgtest-dev libgmock-dev libbenchmar
           libplist-dev libsqlite3-dev sqlite3 libpng-dev libfreetype-dev libmpg123-dev
           openjdk-17-jdk-headless libcli11-dev nlohmann-json3-dev
           clang libclang-rt-14-dev python3
-          libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri)
+          libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri
+          # the window, its input and sound; the window tests' own X server and input
+          libsdl2-dev libsdl2-mixer-dev libx11-dev xvfb xdotool)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

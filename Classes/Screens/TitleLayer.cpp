@@ -241,13 +241,11 @@ void TitleLayer::soundTouched(eng::Ref* sender) {
     eng::log("%s toggle.selected:%d", "soundTouched", static_cast<int>(state));
     auto* audio = SoundManager::getInstance();
     if (state == 0) {
-        audio->setSoundEnable(true);
-        audio->setBackgroundMusicEnable(true);
+        audio->setSoundAndMusicEnable(true);
         audio->playBackgroundMusic("BGM_Title.mp3", true);
         reportFlurryWithEvent("T_SOUND_ON");
     } else if (state == 1) {
-        audio->setSoundEnable(false);
-        audio->setBackgroundMusicEnable(false);
+        audio->setSoundAndMusicEnable(false);
         audio->stopBackgroundMusic();
         reportFlurryWithEvent("T_SOUND_OFF");
     }

@@ -39,17 +39,20 @@ bool SoundManager::init() {
 unsigned int SoundManager::playSound(const char* file, bool loop, float pitch, float pan, float gain) {
     if (soundOff || !file) return 0;
     unsigned int id = audio()->playEffect(file, loop, pitch, pan, gain);
-    effectIds.erase(file);
-    effectIds.emplace(file, static_cast<int>(id));
+    // At most one id per name is ever kept, so the first entry is the only one.
+    if (auto found = effectIds.find(std::string_view(file)); found != effectIds.end())
+        found->second = static_cast<int>(id);
+    else
+        effectIds.emplace(file, static_cast<int>(id));
     return id;
 }
 
 void SoundManager::stopSound(const char* file) {
     if (soundOff || !file) return;
-    auto found = effectIds.find(file);
+    auto found = effectIds.find(std::string_view(file));
     if (found == effectIds.end()) return;
     int id = found->second;
-    effectIds.erase(file);
+    effectIds.erase(found);
     audio()->stopEffect(static_cast<unsigned int>(id));
 }
 
@@ -96,13 +99,32 @@ void SoundManager::stopAll() {
 void SoundManager::setSoundEnable(bool on) {
     soundOff = !on;
     saveSoundState();
-    if (!on) stopAllSound();
+    applySoundSwitch();
 }
 
 bool SoundManager::setBackgroundMusicEnable(bool on) {
     musicOff = !on;
     saveBackgroundMusicState();
-    if (on) {
+    return applyMusicSwitch();
+}
+
+bool SoundManager::setSoundAndMusicEnable(bool on) {
+    soundOff = !on;
+    musicOff = !on;
+    auto* store = eng::UserDefault::getInstance();
+    store->setBoolForKey(kSoundState, soundOff);
+    store->setBoolForKey(kMusicState, musicOff);
+    store->flush();
+    applySoundSwitch();
+    return applyMusicSwitch();
+}
+
+void SoundManager::applySoundSwitch() {
+    if (soundOff) stopAllSound();
+}
+
+bool SoundManager::applyMusicSwitch() {
+    if (!musicOff) {
         resumeBackgroundMusic();
         return isBackgroundMusicPlaying();
     }

@@ -2,7 +2,9 @@
 // The single front through which the game plays music and effects. It honours the stored
 // off-switches and remembers the effect id of the latest play of each file, so an effect can be
 // stopped by its file name.
+#include <functional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 
 class SoundManager {
@@ -42,6 +44,10 @@ public:
     void setSoundEnable(bool on);
     // True when music is playing after the switch.
     bool setBackgroundMusicEnable(bool on);
+    // Both switches at once, as the title's toggle sets them: one write and one flush, so a
+    // process killed right after never keeps one switch without the other. Returns what
+    // setBackgroundMusicEnable returns.
+    bool setSoundAndMusicEnable(bool on);
     void setVibrateEnable(bool on);
     void saveSoundState();
     void saveBackgroundMusicState();
@@ -58,8 +64,16 @@ protected:
     SoundManager() = default;
 
 private:
+    // Looked up by the name as passed, so a repeated play allocates nothing.
+    struct NameHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view name) const { return std::hash<std::string_view>{}(name); }
+    };
+    void applySoundSwitch();
+    bool applyMusicSwitch();
+
     bool musicOff = false;
     bool soundOff = false;
     bool vibrateOff = false;
-    std::unordered_multimap<std::string, int> effectIds;
+    std::unordered_multimap<std::string, int, NameHash, std::equal_to<>> effectIds;
 };

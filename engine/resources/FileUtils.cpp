@@ -2,6 +2,8 @@
 
 #include <cerrno>
 
+#include <atomic>
+
 #include <unistd.h>
 
 #include <cstdio>
@@ -21,6 +23,8 @@ namespace {
 namespace fs = std::filesystem;
 
 FileUtils* g_instance = nullptr;
+// Process-wide, so that a new instance never repeats an old instance's number.
+std::atomic<std::uint64_t> g_searchGeneration{1};
 
 std::string normalisedAbsolute(const std::string& path) {
     std::error_code ec;
@@ -101,12 +105,19 @@ void FileUtils::destroyInstance() {
     g_instance = nullptr;
 }
 
+FileUtils::FileUtils() { bumpSearchGeneration(); }
+
+std::uint64_t FileUtils::getSearchGeneration() { return g_searchGeneration.load(std::memory_order_acquire); }
+
+void FileUtils::bumpSearchGeneration() { g_searchGeneration.fetch_add(1, std::memory_order_acq_rel); }
+
 void FileUtils::setResourceRoots(const std::vector<std::string>& roots) {
     std::lock_guard lock(_mutex);
     _roots.clear();
     for (const auto& r : roots)
         if (!r.empty()) _roots.push_back(normalisedAbsolute(r));
     _reportedMissing.clear();
+    bumpSearchGeneration();
 }
 
 void FileUtils::addResourceRoot(const std::string& root) {
@@ -114,6 +125,7 @@ void FileUtils::addResourceRoot(const std::string& root) {
     std::lock_guard lock(_mutex);
     _roots.push_back(normalisedAbsolute(root));
     _reportedMissing.clear();
+    bumpSearchGeneration();
 }
 
 std::vector<std::string> FileUtils::getResourceRoots() const {
@@ -127,6 +139,7 @@ void FileUtils::setSearchPaths(const std::vector<std::string>& paths) {
     for (const auto& p : paths)
         if (!p.empty()) _searchPaths.push_back(p);
     _reportedMissing.clear();
+    bumpSearchGeneration();
 }
 
 void FileUtils::addSearchPath(const std::string& path, bool front) {
@@ -135,6 +148,7 @@ void FileUtils::addSearchPath(const std::string& path, bool front) {
     if (front) _searchPaths.insert(_searchPaths.begin(), path);
     else _searchPaths.push_back(path);
     _reportedMissing.clear();
+    bumpSearchGeneration();
 }
 
 std::vector<std::string> FileUtils::getSearchPaths() const {

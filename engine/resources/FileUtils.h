@@ -3,6 +3,7 @@
 // order, and below each root in search-path order ("" — the root itself — always last); the first
 // existing file wins. Absolute names are used as they are. Files the game writes (settings,
 // captures) live under the writable path.
+#include <cstdint>
 #include <mutex>
 #include <string>
 #include <unordered_set>
@@ -33,6 +34,10 @@ public:
     void setSearchPaths(const std::vector<std::string>& paths);
     void addSearchPath(const std::string& path, bool front = false);
     [[nodiscard]] std::vector<std::string> getSearchPaths() const;
+    // Changes whenever a look-up could find another file (roots or search paths set or added, a
+    // new instance), and never repeats in a process: callers that keep resolved paths compare it
+    // to know when to look again. Reading it touches no lock.
+    [[nodiscard]] static std::uint64_t getSearchGeneration();
 
     // The absolute path of the first match, or "" (logged once per name) when there is none,
     // including names that climb out of the roots with "..".
@@ -66,7 +71,8 @@ public:
     bool createDirectory(const std::string& path) const;
 
 private:
-    FileUtils() = default;
+    FileUtils();
+    static void bumpSearchGeneration();
     [[nodiscard]] std::string resolve(const std::string& filename, bool logMissing) const;
     [[nodiscard]] std::string writeTarget(const std::string& path) const;
     bool writeBytes(const char* data, std::size_t size, const std::string& path) const;

@@ -18,6 +18,7 @@ TEST(RunGame, FixedClockAdvancesOneSecondEverySixtyFrames) {
     ASSERT_TRUE(data.ok());
     RunnerOptions options;
     options.noJvm = true;
+    options.headless = true;
     options.quiet = true;
     options.dataDir = data.str();
     options.frames = 121;  // frames 0 to 120: two seconds on

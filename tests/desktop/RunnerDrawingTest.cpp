@@ -43,7 +43,8 @@ protected:
     // The exit code; stdout in `out`, stderr in `err`. `extraEnv` entries are NAME=VALUE.
     int run(std::vector<std::string> args, const std::vector<std::string>& extraEnv = {}) {
         args.insert(args.begin(), BM_RUNNER_PATH);
-        args.insert(args.end(), {"--no-jvm", "--seed", "3", "--data-dir", (dir / "data").string()});
+        // The headless runner's drawing, whatever display the machine has.
+        args.insert(args.end(), {"--no-jvm", "--seed", "3", "--data-dir", (dir / "data").string(), "--headless"});
         std::vector<char*> argv;
         for (auto& a : args) argv.push_back(a.data());
         argv.push_back(nullptr);

@@ -47,7 +47,8 @@ protected:
     // The runner's exit code; its stdout (where -Xcheck:jni reports) is kept in `out`, its stderr in `err`.
     int run(std::vector<std::string> args) {
         args.insert(args.begin(), BM_RUNNER_PATH);
-        args.insert(args.end(), {"--data-dir", (dir / "data").string()});
+        // These are the headless runner's tests, whatever display the machine has.
+        args.insert(args.end(), {"--data-dir", (dir / "data").string(), "--headless"});
         std::vector<char*> argv;
         for (auto& a : args) argv.push_back(a.data());
         argv.push_back(nullptr);

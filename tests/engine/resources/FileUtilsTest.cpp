@@ -3,8 +3,11 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <functional>
+#include <vector>
 
 #include "ResourceTestSupport.h"
 #include "engine/resources/PropertyList.h"
@@ -90,6 +93,34 @@ TEST_F(FileLookup, ReplacingSearchPathsChangesTheOrderAndDropsOldPaths) {
     files->addSearchPath("fonts", true);
     EXPECT_EQ(files->getSearchPaths(), (std::vector<std::string>{"fonts", "images", "data"}));
     EXPECT_TRUE(files->isFileExist("only_fonts.fnt"));
+}
+
+// What callers that keep resolved paths (the audio engine) compare to know when to look again.
+TEST_F(FileLookup, EveryChangeOfRootsOrSearchPathsMovesTheGenerationAndANewInstanceNeverRepeatsOne) {
+    std::vector<std::uint64_t> seen{FileUtils::getSearchGeneration()};
+    const std::vector<std::function<void()>> changes = {
+        [&] { files->setSearchPaths({"data", "images"}); },  // even the same paths
+        [&] { files->addSearchPath("fonts"); },
+        [&] { files->addSearchPath("maps", true); },
+        [&] { files->setResourceRoots({a.string()}); },
+        [&] { files->addResourceRoot(b.string()); },
+        [&] {
+            FileUtils::destroyInstance();
+            files = FileUtils::getInstance();
+        },
+    };
+    for (const auto& change : changes) {
+        change();
+        const std::uint64_t now = FileUtils::getSearchGeneration();
+        EXPECT_EQ(std::count(seen.begin(), seen.end(), now), 0) << seen.size();
+        seen.push_back(now);
+    }
+    // Look-ups, reads and the writable path leave it alone.
+    const std::uint64_t before = FileUtils::getSearchGeneration();
+    (void)files->fullPathForFilename("self.txt");
+    (void)files->getStringFromFile("no_such_file.txt");
+    files->setWritablePath((root / "w").string());
+    EXPECT_EQ(FileUtils::getSearchGeneration(), before);
 }
 
 TEST_F(FileLookup, AddedRootIsSearchedAfterTheOthers) {
@@ -280,12 +311,16 @@ TEST_F(ResourceTest, FailedWriteReportsAndKeepsTheOldFile) {
     EXPECT_FALSE(files->writeStringToFile("x", ""));
     EXPECT_TRUE(logs().contains("cannot write"));
 
-    if (geteuid() != 0) {
-        fs::permissions(root / "keep", fs::perms::owner_read | fs::perms::owner_exec);
-        EXPECT_FALSE(files->writeStringToFile("new", (root / "keep/old.txt").string()));
-        fs::permissions(root / "keep", fs::perms::owner_all);
-        EXPECT_EQ(files->getStringFromFile((root / "keep/old.txt").string()), "old");
-    }
+    // A folder that cannot be written to keeps its file; root tries from a child that has given up
+    // the power to write anyway.
+    fs::permissions(root / "keep", fs::perms::owner_read | fs::perms::owner_exec);
+    auto writeLocked = [&] {
+        if (!dropPermissionOverrides()) std::_Exit(2);
+        std::_Exit(files->writeStringToFile("new", (root / "keep/old.txt").string()) ? 1 : 0);
+    };
+    EXPECT_EXIT(writeLocked(), testing::ExitedWithCode(0), "");
+    fs::permissions(root / "keep", fs::perms::owner_all);
+    EXPECT_EQ(files->getStringFromFile((root / "keep/old.txt").string()), "old");
 }
 
 TEST_F(ResourceTest, ValueMapWrittenToTheWritablePathReadsBack) {

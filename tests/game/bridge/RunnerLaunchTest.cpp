@@ -36,7 +36,7 @@ TEST_P(RunnerLaunchTest, FreshLaunchReachesTheTitle) {
     const fs::path dir = temp.path();
     const fs::path host = dir / "host.jsonl";
     const fs::path dump = dir / "dump.json";
-    const std::string command = runner.string() + " --frames 30 --quiet --check-jni --frame-size " +
+    const std::string command = runner.string() + " --headless --frames 30 --quiet --check-jni --frame-size " +
                                 GetParam().frame + " --data-dir " + (dir / "data").string() + " --host-log " +
                                 host.string() + " --dump " + dump.string() + " > " + (dir / "out.txt").string() +
                                 " 2>&1";

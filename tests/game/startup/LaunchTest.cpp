@@ -90,7 +90,7 @@ TEST_F(LaunchTest, PreviousStageCopiesTheStoredCurrentStage) {
 TEST_F(LaunchTest, PreloadsTheTunesThenEveryEffectInListOrderAndSetsFullVolume) {
     ASSERT_TRUE(boot.launch());
     std::vector<std::string> music;
-    for (const auto& call : audio->getCalls("preloadBackgroundMusic")) music.push_back(call.path);
+    for (const auto& call : audio->getCalls("preloadBackgroundMusic")) music.emplace_back(call.path);
     EXPECT_EQ(music, (std::vector<std::string>{"BGM_InGame.mp3", "BGM_Result.mp3", "BGM_Title.mp3"}));
 
     const std::vector<std::string> effects = {
@@ -100,7 +100,7 @@ TEST_F(LaunchTest, PreloadsTheTunesThenEveryEffectInListOrderAndSetsFullVolume) 
         "SE_Coin.mp3",      "SE_Fall.mp3",  "SE_Flame_Loop.mp3", "SE_Hit.mp3",        "SE_Jump.mp3",
         "SE_Lose3.mp3",     "SE_win2.mp3"};
     std::vector<std::string> preloaded;
-    for (const auto& call : audio->getCalls("preloadEffect")) preloaded.push_back(call.path);
+    for (const auto& call : audio->getCalls("preloadEffect")) preloaded.emplace_back(call.path);
     EXPECT_EQ(preloaded, effects);
 
     // Music preloads come before effect preloads, and nothing is played at launch.

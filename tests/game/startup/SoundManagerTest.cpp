@@ -8,6 +8,7 @@
 #include "Utils/SoundManager.h"
 #include "engine/audio/SimpleAudioEngine.h"
 #include "game/startup/GameBoot.h"
+#include "harness/AllocationCounter.h"
 
 namespace {
 
@@ -213,6 +214,46 @@ TEST_F(SoundManagerTest, EverySwitchIsFlushedWhenChanged) {
         store->simulateCrashLosingUnflushed();
         EXPECT_TRUE(store->getBoolForKey(row.key, false)) << row.key;
     }
+}
+
+TEST_F(SoundManagerTest, BothSwitchesTogetherAreOneWriteAndOneFlush) {
+    auto* m = manager();
+    m->playBackgroundMusic("BGM_Title.mp3", true);
+    const unsigned id = m->playSound("SE_Flame_Loop.mp3", true, 1.f, 0.f, 1.f);
+    const auto flushes = store->flushCount();
+
+    EXPECT_FALSE(m->setSoundAndMusicEnable(false));
+    EXPECT_EQ(store->flushCount(), flushes + 1);
+    store->simulateCrashLosingUnflushed();
+    EXPECT_TRUE(store->getBoolForKey("sound_state", false));
+    EXPECT_TRUE(store->getBoolForKey("music_state", false));
+    EXPECT_FALSE(audio->isEffectPlaying(id));
+    EXPECT_TRUE(audio->isBackgroundMusicPaused());
+
+    EXPECT_TRUE(m->setSoundAndMusicEnable(true));
+    EXPECT_EQ(store->flushCount(), flushes + 2);
+    EXPECT_TRUE(audio->isBackgroundMusicPlaying());
+    EXPECT_TRUE(m->isSoundEnable());
+}
+
+// The effect id is remembered by name without a new entry, so a repeated play allocates nothing
+// here either (names longer than a short string included).
+TEST_F(SoundManagerTest, ReplayingAnEffectAllocatesNothing) {
+    ASSERT_TRUE(eng::test::allocationCountingWorks());
+    auto* m = manager();
+    auto burst = [m] {
+        for (int i = 0; i < 20; ++i) {
+            m->playSound("SE_Hit.mp3", false, 1.f, 0.f, 1.f);
+            m->playSound("SE_smash_charge.mp3", false, 1.f, 0.f, 1.f);
+        }
+    };
+    burst();  // the first burst sizes the audio engine's list of live effects
+    m->stopAllSound();
+    eng::test::AllocationScope scope;
+    burst();
+    scope.stop();
+    EXPECT_EQ(scope.allocations(), 0u);
+    EXPECT_EQ(m->rememberedIdCount("SE_smash_charge.mp3"), 1u);
 }
 
 }  // namespace

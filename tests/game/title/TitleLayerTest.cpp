@@ -281,10 +281,16 @@ TEST_P(TitleSoundTest, ToggleSwitchesEffectsAndMusicTogether) {
     for (int tap = 0; tap < 2; ++tap) {
         clearHostCalls();
         audio->clearCalls();
+        const auto flushes = boot.store()->flushCount();
         tapItem(toggle);
         const bool on = toggle->getSelectedIndex() == 0;
         EXPECT_EQ(sound->isSoundEnable(), on);
         EXPECT_EQ(sound->isBackgroundMusicEnable(), on);
+        // One flush for both: a kill right after the tap keeps them as the toggle shows them.
+        EXPECT_EQ(boot.store()->flushCount(), flushes + 1);
+        boot.store()->simulateCrashLosingUnflushed();
+        EXPECT_EQ(boot.store()->getBoolForKey("sound_state", on), !on);
+        EXPECT_EQ(boot.store()->getBoolForKey("music_state", on), !on);
         EXPECT_EQ(argsOf("reportFlurryWithEvent"),
                   std::vector<std::string>{on ? R"(["T_SOUND_ON"])" : R"(["T_SOUND_OFF"])"});
         EXPECT_TRUE(audio->getCalls("playEffect").empty());
