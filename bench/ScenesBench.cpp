@@ -58,16 +58,16 @@ void BM_StageMapDragged(benchmark::State& state) {
         return;
     }
     MapDragger dragger;
-    dragger.press(game);
+    dragger.press();
     game.step();
     FrameMeter meter(state);
     for (auto _ : state)
         meter.frame([&] {
-            dragger.beforeFrame(game);
+            dragger.beforeFrame();
             game.step();
         });
     meter.report();
-    dragger.release(game);
+    dragger.release();
 }
 BENCHMARK(BM_StageMapDragged);
 

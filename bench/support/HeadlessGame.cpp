@@ -15,6 +15,7 @@
 #include "engine/resources/SpriteFrameCache.h"
 #include "engine/resources/TextureCache.h"
 #include "engine/storage/UserDefault.h"
+#include "support/Player.h"
 
 extern "C" void game_app_init(void* env);
 
@@ -56,6 +57,8 @@ HeadlessGame::~HeadlessGame() {
 }
 
 bool HeadlessGame::launch() {
+    // As in the runner: a long session nobody inspects keeps no record of its sounds.
+    eng::SimpleAudioEngine::getInstance()->setRecording(false);
     if (!_options.sound) {
         SoundManager::getInstance()->setSoundEnable(false);
         SoundManager::getInstance()->setBackgroundMusicEnable(false);
@@ -72,29 +75,9 @@ void HeadlessGame::step(int frames) {
 
 void HeadlessGame::advance(float seconds) { step(static_cast<int>(std::lround(seconds / kFrameSeconds))); }
 
-namespace {
-
-enum class Phase { Down, Move, Up };
-
-void sendTouch(Phase phase, int id, const eng::Vec2& designPoint) {
-    eng::GLView* view = eng::Director::getInstance()->getOpenGLView();
-    if (!view) return;
-    const eng::Vec2 screen = view->convertDesignToScreen(designPoint);
-    const int ids[1] = {id};
-    const float xs[1] = {screen.x};
-    const float ys[1] = {screen.y};
-    switch (phase) {
-        case Phase::Down: view->handleTouchesBegin(1, ids, xs, ys); break;
-        case Phase::Move: view->handleTouchesMove(1, ids, xs, ys); break;
-        case Phase::Up: view->handleTouchesEnd(1, ids, xs, ys); break;
-    }
-}
-
-}  // namespace
-
-void HeadlessGame::touchDown(int id, const eng::Vec2& p) { sendTouch(Phase::Down, id, p); }
-void HeadlessGame::touchMove(int id, const eng::Vec2& p) { sendTouch(Phase::Move, id, p); }
-void HeadlessGame::touchUp(int id, const eng::Vec2& p) { sendTouch(Phase::Up, id, p); }
+void HeadlessGame::touchDown(int id, const eng::Vec2& p) { bench::touchDown(id, p); }
+void HeadlessGame::touchMove(int id, const eng::Vec2& p) { bench::touchMove(id, p); }
+void HeadlessGame::touchUp(int id, const eng::Vec2& p) { bench::touchUp(id, p); }
 
 eng::Scene* HeadlessGame::runningScene() const { return eng::Director::getInstance()->getRunningScene(); }
 
