@@ -76,7 +76,7 @@ bool AppDelegate::applicationDidFinishLaunching() {
 
     if (auto* audio = eng::SimpleAudioEngine::getInstance()) {
         for (const char* music : kMusic) audio->preloadBackgroundMusic(music);
-        for (const char* effect : kEffects) audio->preloadEffect(effect);
+        for (const char* effect : kEffects) SoundManager::getInstance()->preLoadSound(effect);
     }
     if (auto* frames = eng::SpriteFrameCache::getInstance()) {
         for (const char* sheet : kSheets) frames->addSpriteFramesWithFile(sheet);

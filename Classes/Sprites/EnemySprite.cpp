@@ -79,6 +79,13 @@ bool EnemySprite::init(int type, int level) {
     _moveAnimate = animateFor(type, level, "move", type == 8 ? kMoveFramesOfType8 : kMoveFrames, kMoveDelay);
     _shotLeftAnimate = animateFor(type, level, "shot_l", 3, kShotDelay);
     _shotRightAnimate = animateFor(type, level, "shot_r", 3, kShotDelay);
+    _stayAnimate = animateFor(type, level, "stay", 2, kStayDelay);
+    _stayLoop = eng::RepeatForever::create(_stayAnimate.get());
+    _moveLoop = eng::RepeatForever::create(_moveAnimate.get());
+    _shotLeftStroke = eng::Sequence::create(_shotLeftAnimate.get(), eng::CallFunc::create([this] { afterHit(); }));
+    _shotRightStroke = eng::Sequence::create(_shotRightAnimate.get(), eng::CallFunc::create([this] { afterHit(); }));
+    // Run from inside the stroke's own sequence, so normal() runs on the next action step.
+    _toNormal = eng::Sequence::create(eng::CallFunc::create([this] { normal(); }));
 
     stay();
 
@@ -103,10 +110,6 @@ void EnemySprite::reportHit() {
         eng::log("EnemySprite: no delegate, enemyAfterHit skipped");
 }
 
-void EnemySprite::runAfter(float delay, void (EnemySprite::*step)()) {
-    runAction(eng::Sequence::create(eng::DelayTime::create(delay), eng::CallFunc::create([this, step] { (this->*step)(); })));
-}
-
 void EnemySprite::serve() {
     playHitSound();
     shotLeft();
@@ -121,21 +124,20 @@ void EnemySprite::hit(bool left) {
         shotRight();
 }
 
-void EnemySprite::shotLeft() { shot(_shotLeftAnimate.get()); }
+void EnemySprite::shotLeft() { shot(_shotLeftStroke.get()); }
 
-void EnemySprite::shotRight() { shot(_shotRightAnimate.get()); }
+void EnemySprite::shotRight() { shot(_shotRightStroke.get()); }
 
-void EnemySprite::shot(eng::Animate* stroke) {
+void EnemySprite::shot(eng::Action* stroke) {
     stopAllActions();
     // The layer launches the ball at the very start of the stroke.
     reportHit();
-    runAction(eng::Sequence::create(stroke, eng::CallFunc::create([this] { afterHit(); })));
+    runKept(*this, stroke);
 }
 
 void EnemySprite::afterHit() {
     stopAllActions();
-    // Started from inside the stroke's own sequence, so normal() runs on the next action step.
-    runAction(eng::Sequence::create(eng::CallFunc::create([this] { normal(); })));
+    runKept(*this, _toNormal.get());
 }
 
 void EnemySprite::beforeHit() { IsHitting = false; }
@@ -147,9 +149,9 @@ void EnemySprite::normal() {
         ++DemonBallsHit;
         if (DemonBallsHit > MaxDemonBallsHit) {
             setIsInDemonMode(false, kNormalSpeed);
-            runAfter(kSeriesEndPause, &EnemySprite::beforeHit);
+            _seriesEnd.runAfter(*this, kSeriesEndPause);
         } else {
-            runAfter(kDemonBallWait, &EnemySprite::reportHit);
+            _nextDemonBall.runAfter(*this, kDemonBallWait);
         }
     } else if (IsInFakeMode) {
         if (++currentFakeBallIndex > kLastFakeBallIndex) currentFakeBallIndex = 0;
@@ -158,7 +160,7 @@ void EnemySprite::normal() {
         if (FakeBallsHit > MaxFakeBallsHit) {
             FakeBallsHit = 0;
             setIsInFakeMode(false);
-            runAfter(kSeriesEndPause, &EnemySprite::beforeHit);
+            _seriesEnd.runAfter(*this, kSeriesEndPause);
         } else {
             beforeHit();
         }
@@ -195,9 +197,10 @@ void EnemySprite::setIsFast(bool fast) {
     SpeedFactor = fast ? kFastSpeed : kNormalSpeed;
 }
 
+// Called every frame of a walk: each call restarts the loop, so the walk keeps the first move frame.
 void EnemySprite::move() {
     stopAllActions();
-    runAction(eng::RepeatForever::create(_moveAnimate.get()));
+    runKept(*this, _moveLoop.get());
 }
 
 void EnemySprite::win() {
@@ -212,6 +215,5 @@ void EnemySprite::lose() {
 
 void EnemySprite::stay() {
     stopAllActions();
-    eng::Animate* standing = animateFor(getType(), getLevel(), "stay", 2, kStayDelay);
-    runAction(eng::RepeatForever::create(standing));
+    runKept(*this, _stayLoop.get());
 }

@@ -6,10 +6,12 @@
 //
 // Every timed step is an action on this node, so any pose or stroke cancels whatever step of a
 // stroke or series was pending.
+#include "Utils/KeptActions.h"
 #include "engine/base/Ref.h"
 #include "engine/nodes/Sprite.h"
 
 namespace eng {
+class Action;
 class Animate;
 }
 class EnemyDelegate;
@@ -89,9 +91,8 @@ protected:
     EnemySprite();
 
 private:
-    void shot(eng::Animate* stroke);
+    void shot(eng::Action* stroke);
     void reportHit();
-    void runAfter(float delay, void (EnemySprite::*step)());
 
     // Every field starts from a known value, the series maxima included: a layer may read them
     // before it has set them.
@@ -116,4 +117,13 @@ private:
     eng::RefPtr<eng::Animate> _moveAnimate;
     eng::RefPtr<eng::Animate> _shotLeftAnimate;
     eng::RefPtr<eng::Animate> _shotRightAnimate;
+    eng::RefPtr<eng::Animate> _stayAnimate;
+    // Built once and restarted (see KeptActions.h): the walk restarts its loop every frame.
+    eng::RefPtr<eng::Action> _stayLoop;
+    eng::RefPtr<eng::Action> _moveLoop;
+    eng::RefPtr<eng::Action> _shotLeftStroke;
+    eng::RefPtr<eng::Action> _shotRightStroke;
+    eng::RefPtr<eng::Action> _toNormal;
+    TimedStep _seriesEnd{[this] { beforeHit(); }};
+    TimedStep _nextDemonBall{[this] { reportHit(); }};
 };

@@ -78,6 +78,8 @@ bool EnemySpriteEndless::init(int type, int level) {
     _winAnimate = animateFor(type, level, "win", 2, kWinDelay);
     _swingAnimate = animateFor(type, level, "shot_l", 3, kSwingFrameDelay);
     _serveAnimate = animateFor(type, level, "shot_l", 3, kServeFrameDelay);
+    _standLoop = eng::RepeatForever::create(_standAnimate.get());
+    _serveStroke = eng::Sequence::create(_serveAnimate.get(), eng::CallFunc::create([this] { afterHit(); }));
 
     // Placed from the unscaled box: the layer scales the opponent after creation.
     _aura = eng::Sprite::createWithSpriteFrameName("main_aura_1.png");
@@ -99,10 +101,6 @@ void EnemySpriteEndless::showSwingFrame(int number) {
     setSpriteFrame(swing->getFrame(static_cast<std::size_t>(number - 1)));
 }
 
-void EnemySpriteEndless::runAfter(float delay, void (EnemySpriteEndless::*step)()) {
-    runAction(eng::Sequence::create(eng::DelayTime::create(delay), eng::CallFunc::create([this, step] { (this->*step)(); })));
-}
-
 void EnemySpriteEndless::reportHit() {
     if (!_delegate) {
         eng::log("EnemySpriteEndless: no delegate, enemyAfterHit not reported");
@@ -114,7 +112,7 @@ void EnemySpriteEndless::reportHit() {
 void EnemySpriteEndless::serve() {
     SoundManager::getInstance()->playSound("SE_Hit.mp3");
     stopAllActions();
-    runAction(eng::Sequence::create(_serveAnimate.get(), eng::CallFunc::create([this] { afterHit(); })));
+    runKept(*this, _serveStroke.get());
 }
 
 void EnemySpriteEndless::runAnimationHit() { beforeHit(); }
@@ -123,14 +121,14 @@ void EnemySpriteEndless::beforeHit() {
     IsHitting = true;
     stopAllActions();
     showSwingFrame(1);
-    runAfter(SpeedFactor * kBackswingWait, &EnemySpriteEndless::hit);
+    _toSwing.runAfter(*this, SpeedFactor * kBackswingWait);
 }
 
 void EnemySpriteEndless::hit() {
     stopAllActions();
-    runAction(_swingAnimate.get());
+    runKept(*this, _swingAnimate.get());
     const float speed = SpeedFactor;
-    runAfter(IsInDemonMode ? speed * kDemonSwingWait : _swingDelay, &EnemySpriteEndless::afterHit);
+    _toFollowThrough.runAfter(*this, IsInDemonMode ? speed * kDemonSwingWait : _swingDelay);
     // Outside demon mode the next swing waits what this one stores.
     _swingDelay = IsInDemonMode ? speed * kDemonSwingWait : speed * kSwingWait;
 }
@@ -138,7 +136,7 @@ void EnemySpriteEndless::hit() {
 void EnemySpriteEndless::afterHit() {
     stopAllActions();
     showSwingFrame(3);
-    runAfter(SpeedFactor * kFollowThroughWait, &EnemySpriteEndless::normal);
+    _toNormal.runAfter(*this, SpeedFactor * kFollowThroughWait);
     reportHit();
 }
 
@@ -148,7 +146,7 @@ void EnemySpriteEndless::normal() {
         eng::log("Demon balls : %d", DemonBallsHit);
         if (++DemonBallsHit > MaxDemonBallsHit) {
             setIsInDemonMode(false, 1.f);
-            runAfter(kSeriesEndPause, &EnemySpriteEndless::beforeHit);
+            _seriesEnd.runAfter(*this, kSeriesEndPause);
         } else {
             beforeHit();
         }
@@ -160,7 +158,7 @@ void EnemySpriteEndless::normal() {
         if (++FakeBallsHit > MaxFakeBallsHit) {
             FakeBallsHit = 0;
             setIsInFakeMode(false);
-            runAfter(kSeriesEndPause, &EnemySpriteEndless::beforeHit);
+            _seriesEnd.runAfter(*this, kSeriesEndPause);
         } else {
             beforeHit();
         }
@@ -168,7 +166,7 @@ void EnemySpriteEndless::normal() {
     }
     IsHitting = false;
     stopAllActions();
-    runAction(eng::RepeatForever::create(_standAnimate.get()));
+    runKept(*this, _standLoop.get());
 }
 
 void EnemySpriteEndless::setIsInDemonMode(bool on, float speed) {

@@ -4,10 +4,12 @@
 // swing. It also runs the demon-ball and fake-ball series: chains of full swings, one per ball.
 //
 // Every timed step is an action on this node, so any pose or new swing cancels pending steps.
+#include "Utils/KeptActions.h"
 #include "engine/base/Ref.h"
 #include "engine/nodes/Sprite.h"
 
 namespace eng {
+class Action;
 class Animate;
 }
 class EnemyDelegateEndless;
@@ -85,7 +87,6 @@ protected:
 private:
     // Shows frame `number` (from 1) of the swing; a frame missing from the sheet keeps the picture.
     void showSwingFrame(int number);
-    void runAfter(float delay, void (EnemySpriteEndless::*step)());
     void reportHit();
 
     // Every member has its initial value here, so a new opponent starts from a known state
@@ -99,6 +100,13 @@ private:
     eng::RefPtr<eng::Animate> _standAnimate;
     eng::RefPtr<eng::Animate> _swingAnimate;
     eng::RefPtr<eng::Animate> _serveAnimate;
+    // Built once and restarted (see Utils/KeptActions.h): the steps of every stroke.
+    eng::RefPtr<eng::Action> _standLoop;
+    eng::RefPtr<eng::Action> _serveStroke;
+    TimedStep _toSwing{[this] { hit(); }};
+    TimedStep _toFollowThrough{[this] { afterHit(); }};
+    TimedStep _toNormal{[this] { normal(); }};
+    TimedStep _seriesEnd{[this] { beforeHit(); }};
     int Type = 0;
     int Level = 0;
     bool IsHitting = false;

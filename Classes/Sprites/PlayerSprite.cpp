@@ -1,6 +1,7 @@
 #include "Sprites/PlayerSprite.h"
 
 #include "Utils/AnimateCreator.h"
+#include "Utils/KeptActions.h"
 #include "Utils/SoundManager.h"
 #include "engine/actions/Actions.h"
 #include "engine/base/Log.h"
@@ -52,24 +53,29 @@ bool PlayerSprite::init() {
     _shotRightAnimate = AnimateCreator::createAnimate("main_player_shot_l_%d.png", 1, 4, kShotDelay);
     _smashChargeAnimate = AnimateCreator::createAnimate("main_player_smash_%d.png", 1, 2, kSmashDelay);
     _smashFinishAnimate = AnimateCreator::createAnimate("main_player_smash_%d.png", 3, 9, kSmashDelay);
+    _stayLoop = eng::RepeatForever::create(_stayAnimate.get());
+    _moveLeftLoop = eng::RepeatForever::create(_moveLeftAnimate.get());
+    _moveRightLoop = eng::RepeatForever::create(_moveRightAnimate.get());
+    _shotLeftStroke = eng::Sequence::create(_shotLeftAnimate.get(), eng::CallFunc::create([this] { normal(); }));
+    _shotRightStroke = eng::Sequence::create(_shotRightAnimate.get(), eng::CallFunc::create([this] { normal(); }));
 
     CurrentDirection = kDirectionNone;
     stay();
     return true;
 }
 
-void PlayerSprite::setPose(Direction direction, eng::Animate* loop) {
+void PlayerSprite::setPose(Direction direction, eng::Action* loop) {
     if (CurrentDirection == direction) return;
     CurrentDirection = direction;
     stopAllActions();
-    runAction(eng::RepeatForever::create(loop));
+    runKept(*this, loop);
 }
 
-void PlayerSprite::stay() { setPose(kDirectionStay, _stayAnimate.get()); }
+void PlayerSprite::stay() { setPose(kDirectionStay, _stayLoop.get()); }
 
-void PlayerSprite::moveLeft() { setPose(kDirectionLeft, _moveLeftAnimate.get()); }
+void PlayerSprite::moveLeft() { setPose(kDirectionLeft, _moveLeftLoop.get()); }
 
-void PlayerSprite::moveRight() { setPose(kDirectionRight, _moveRightAnimate.get()); }
+void PlayerSprite::moveRight() { setPose(kDirectionRight, _moveRightLoop.get()); }
 
 void PlayerSprite::hit(bool left) {
     SoundManager::getInstance()->playSound("SE_Hit.mp3");
@@ -81,13 +87,13 @@ void PlayerSprite::hit(bool left) {
         shotRight();
 }
 
-void PlayerSprite::shotLeft() { shot(_shotLeftAnimate.get()); }
+void PlayerSprite::shotLeft() { shot(_shotLeftStroke.get()); }
 
-void PlayerSprite::shotRight() { shot(_shotRightAnimate.get()); }
+void PlayerSprite::shotRight() { shot(_shotRightStroke.get()); }
 
-void PlayerSprite::shot(eng::Animate* stroke) {
+void PlayerSprite::shot(eng::Action* stroke) {
     stopAllActions();
-    runAction(eng::Sequence::create(stroke, eng::CallFunc::create([this] { normal(); })));
+    runKept(*this, stroke);
 }
 
 void PlayerSprite::normal() {

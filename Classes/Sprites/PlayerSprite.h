@@ -11,6 +11,7 @@
 #include "engine/nodes/Sprite.h"
 
 namespace eng {
+class Action;
 class Animate;
 }
 
@@ -75,8 +76,8 @@ protected:
     PlayerSprite();
 
 private:
-    void setPose(Direction direction, eng::Animate* loop);
-    void shot(eng::Animate* stroke);
+    void setPose(Direction direction, eng::Action* loop);
+    void shot(eng::Action* stroke);
 
     bool _hitFast = false;
     std::array<float, 3> _swingTimings{0.1f, 0.3f, 0.2f};
@@ -89,6 +90,12 @@ private:
     eng::RefPtr<eng::Animate> _shotRightAnimate;
     eng::RefPtr<eng::Animate> _smashChargeAnimate;
     eng::RefPtr<eng::Animate> _smashFinishAnimate;
+    // Built once and restarted (see Utils/KeptActions.h).
+    eng::RefPtr<eng::Action> _stayLoop;
+    eng::RefPtr<eng::Action> _moveLeftLoop;
+    eng::RefPtr<eng::Action> _moveRightLoop;
+    eng::RefPtr<eng::Action> _shotLeftStroke;
+    eng::RefPtr<eng::Action> _shotRightStroke;
     bool IsHitting = false;
     bool IsReadyHit = false;
     int CurrentBallIndex = -1;

@@ -1,6 +1,7 @@
 #include "Sprites/PlayerSpriteEndless.h"
 
 #include "Utils/AnimateCreator.h"
+#include "Utils/KeptActions.h"
 #include "engine/actions/Actions.h"
 #include "engine/base/Log.h"
 #include "engine/nodes/NodeCreate.h"
@@ -43,6 +44,9 @@ bool PlayerSpriteEndless::initPlayer() {
     _moveLeftAnimate = AnimateCreator::createAnimate("main_player_move_l_%d.png", 1, 4, 0.15f);
     _moveRightAnimate = AnimateCreator::createAnimate("main_player_move_l_%d.png", 1, 4, 0.15f);
     _swingAnimate = AnimateCreator::createAnimate("main_player_shot_r_%d.png", 1, 4, 0.1f);
+    _standLoop = eng::RepeatForever::create(_standAnimate.get());
+    _moveLeftLoop = eng::RepeatForever::create(_moveLeftAnimate.get());
+    _moveRightLoop = eng::RepeatForever::create(_moveRightAnimate.get());
     return true;
 }
 
@@ -64,13 +68,13 @@ void PlayerSpriteEndless::beforeHit() {
     IsReadyHit = true;
     stopAllActions();
     showSwingFrame(1);
-    runAction(eng::Sequence::create(eng::DelayTime::create(_firstTiming), eng::CallFunc::create([this] { hit(); })));
+    _toSwing.runAfter(*this, _firstTiming);
 }
 
 void PlayerSpriteEndless::hit() {
     stopAllActions();
     showSwingFrame(2);
-    runAction(_swingAnimate.get());
+    runKept(*this, _swingAnimate.get());
 }
 
 void PlayerSpriteEndless::afterHit() {
@@ -78,24 +82,24 @@ void PlayerSpriteEndless::afterHit() {
     IsReadyHit = false;
     stopAllActions();
     showSwingFrame(3);
-    runAction(eng::Sequence::create(eng::DelayTime::create(_thirdTiming), eng::CallFunc::create([this] { normal(); })));
+    _toStand.runAfter(*this, _thirdTiming);
 }
 
 void PlayerSpriteEndless::normal() {
     IsHitting = false;
     IsReadyHit = false;
     stopAllActions();
-    runAction(eng::RepeatForever::create(_standAnimate.get()));
+    runKept(*this, _standLoop.get());
 }
 
 void PlayerSpriteEndless::moveLeft() {
     stopAllActions();
-    runAction(eng::RepeatForever::create(_moveLeftAnimate.get()));
+    runKept(*this, _moveLeftLoop.get());
 }
 
 void PlayerSpriteEndless::moveRight() {
     stopAllActions();
-    runAction(eng::RepeatForever::create(_moveRightAnimate.get()));
+    runKept(*this, _moveRightLoop.get());
 }
 
 void PlayerSpriteEndless::lose() {

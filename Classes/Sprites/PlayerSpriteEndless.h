@@ -3,10 +3,12 @@
 // backswing when a ball comes within reach, the swing a moment later, and the follow-through when
 // the racket meets the ball. The layer picks fast or normal timing per ball. It keeps a delegate
 // for its layer but reports nothing through it.
+#include "Utils/KeptActions.h"
 #include "engine/base/Ref.h"
 #include "engine/nodes/Sprite.h"
 
 namespace eng {
+class Action;
 class Animate;
 }
 class PlayerDelegateEndless;
@@ -67,6 +69,12 @@ private:
     eng::RefPtr<eng::Animate> _moveLeftAnimate;
     eng::RefPtr<eng::Animate> _moveRightAnimate;
     eng::RefPtr<eng::Animate> _swingAnimate;
+    // Built once and restarted (see Utils/KeptActions.h).
+    eng::RefPtr<eng::Action> _standLoop;
+    eng::RefPtr<eng::Action> _moveLeftLoop;
+    eng::RefPtr<eng::Action> _moveRightLoop;
+    TimedStep _toSwing{[this] { hit(); }};
+    TimedStep _toStand{[this] { normal(); }};
     bool IsHitting = false;
     bool IsReadyHit = false;
     int CurrentBallIndex = -1;

@@ -50,15 +50,22 @@ unsigned int SoundManager::playSound(const char* file, bool loop, float pitch, f
 void SoundManager::stopSound(const char* file) {
     if (soundOff || !file) return;
     auto found = effectIds.find(std::string_view(file));
-    if (found == effectIds.end()) return;
-    int id = found->second;
-    effectIds.erase(found);
+    if (found == effectIds.end() || found->second == 0) return;
+    const int id = found->second;
+    found->second = 0;
     audio()->stopEffect(static_cast<unsigned int>(id));
 }
 
 void SoundManager::stopSound(int soundId) {
     audio()->stopEffect(static_cast<unsigned int>(soundId));
-    std::erase_if(effectIds, [soundId](const auto& entry) { return entry.second == soundId; });
+    if (soundId == 0) return;
+    for (auto& entry : effectIds)
+        if (entry.second == soundId) entry.second = 0;
+}
+
+std::size_t SoundManager::rememberedIdCount(const std::string& file) const {
+    auto found = effectIds.find(std::string_view(file));
+    return found != effectIds.end() && found->second != 0 ? 1 : 0;
 }
 
 void SoundManager::stopAllSound() { audio()->stopAllEffects(); }
@@ -66,7 +73,10 @@ void SoundManager::pauseAllSound() { audio()->pauseAllEffects(); }
 void SoundManager::resumeAllSound() {
     if (!soundOff) audio()->resumeAllEffects();
 }
-void SoundManager::preLoadSound(const char* file) { audio()->preloadEffect(file); }
+void SoundManager::preLoadSound(const char* file) {
+    audio()->preloadEffect(file);
+    if (file && effectIds.find(std::string_view(file)) == effectIds.end()) effectIds.emplace(file, 0);
+}
 void SoundManager::setSoundVolume(float volume) { audio()->setEffectsVolume(volume); }
 
 void SoundManager::preLoadBackgroundMusic(const char* file) { audio()->preloadBackgroundMusic(file); }

@@ -25,6 +25,7 @@ public:
     void stopAllSound();
     void pauseAllSound();
     void resumeAllSound();
+    // Loads the effect and keeps room for its id, so that its first play allocates nothing.
     void preLoadSound(const char* file);
     void setSoundVolume(float volume);
 
@@ -58,7 +59,7 @@ public:
     void vibrate() {}
 
     // How many ids are remembered for the file (0 or 1 after any play).
-    [[nodiscard]] std::size_t rememberedIdCount(const std::string& file) const { return effectIds.count(file); }
+    [[nodiscard]] std::size_t rememberedIdCount(const std::string& file) const;
 
 protected:
     SoundManager() = default;
@@ -75,5 +76,6 @@ private:
     bool musicOff = false;
     bool soundOff = false;
     bool vibrateOff = false;
+    // Id 0: none remembered. Entries stay once made, so playing a name again allocates nothing.
     std::unordered_multimap<std::string, int, NameHash, std::equal_to<>> effectIds;
 };

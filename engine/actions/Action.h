@@ -16,7 +16,7 @@
 // - A finished action is updated with t = 1 (absolute motions land exactly on their target), then
 //   stopped and removed. A removed action is stopped too, and nothing of it runs afterwards.
 // - Starting an action resets its progress, so one retained action can be run again and again
-//   (not twice at the same time).
+//   (not twice at the same time), allocating nothing.
 #include <cstdint>
 
 #include "engine/base/Ref.h"
@@ -45,6 +45,9 @@ public:
     [[nodiscard]] Node* getOriginalTarget() const { return _originalTarget; }
     [[nodiscard]] std::uint32_t getTag() const { return _tag; }
     void setTag(std::uint32_t tag) { _tag = tag; }
+    // Held by an action manager: run on a node and not yet finished or removed. Running it again
+    // before then is refused, so a retained action that may still run is run as a clone instead.
+    [[nodiscard]] bool isRunning() const { return _managed; }
 
 protected:
     Action() = default;

@@ -79,8 +79,18 @@ bool Sequence::init(const std::vector<FiniteTimeAction*>& actions) {
 
 Sequence* Sequence::clone() const { return createWithVector(cloneAll(_actions)); }
 
+void Sequence::readDurations() {
+    double total = 0.0;
+    for (std::size_t i = 0; i < _actions.size(); ++i) {
+        _starts[i] = total;
+        total += static_cast<double>(_actions.at(i)->getDuration());
+    }
+    _duration = std::isinf(total) ? std::numeric_limits<float>::infinity() : static_cast<float>(total);
+}
+
 void Sequence::startWithTarget(Node* target) {
     ActionInterval::startWithTarget(target);
+    readDurations();
     _current = 0;
     _childStarted = false;
     _lastTime = 0.0;

@@ -16,7 +16,9 @@ namespace eng {
 
 // Runs its actions one after the other. Time left over when one ends goes to the next in the same
 // step, and instant actions run as soon as they are reached. The last action may be a
-// RepeatForever: the sequence then never ends (its duration is infinite).
+// RepeatForever: the sequence then never ends (its duration is infinite). Each start reads the
+// durations of its actions again, so a retained sequence whose delay was given a new length
+// (setDuration) between runs keeps the new timing.
 class Sequence : public ActionInterval {
 public:
     // Null entries are skipped (a trailing null, as in a null-terminated list, without a log).
@@ -38,6 +40,7 @@ public:
 
 private:
     void advanceTo(double time, bool final);
+    void readDurations();
 
     Vector<FiniteTimeAction> _actions;
     std::vector<double> _starts;

@@ -57,6 +57,7 @@ void finish(const std::vector<Taken>& taken, bool callStop) {
 // target; with the index's pooled nodes, giving a node its first action allocates nothing once the
 // manager has seen as many targets.
 struct ActionManager::Impl {
+    static constexpr std::size_t kSlotsAtStart = 8;
     std::vector<std::unique_ptr<Entry>> entries;
     std::vector<std::unique_ptr<Entry>> spare;
     std::pmr::unsynchronized_pool_resource indexPool;
@@ -80,7 +81,12 @@ struct ActionManager::Impl {
     }
 
     std::unique_ptr<Entry> newEntry() {
-        if (spare.empty()) return std::make_unique<Entry>();
+        if (spare.empty()) {
+            auto e = std::make_unique<Entry>();
+            // Room for what a busy node runs at once, so that adding to it rarely allocates.
+            e->slots.reserve(kSlotsAtStart);
+            return e;
+        }
         std::unique_ptr<Entry> e = std::move(spare.back());
         spare.pop_back();
         return e;

@@ -16,19 +16,25 @@ void setLogToStderr(bool enabled) {
     g_toStderr = enabled;
 }
 
-void logMessage(const std::string& line) {
+void logMessage(std::string_view line) {
     std::lock_guard<std::mutex> lock(g_logMutex);
-    if (g_toStderr) std::fprintf(stderr, "%s\n", line.c_str());
-    for (LogCapture* c = g_capture; c; c = c->_outer) c->_lines.push_back(line);
+    if (g_toStderr) std::fprintf(stderr, "%.*s\n", static_cast<int>(line.size()), line.data());
+    for (LogCapture* c = g_capture; c; c = c->_outer)
+        if (line.starts_with(c->_prefix)) c->_lines.emplace_back(line);
 }
 
 void log(const char* format, ...) {
     char buffer[2048];
     va_list args;
     va_start(args, format);
-    std::vsnprintf(buffer, sizeof buffer, format, args);
+    if (std::vsnprintf(buffer, sizeof buffer, format, args) < 0) buffer[0] = '\0';
     va_end(args);
-    logMessage(buffer);
+    logMessage(std::string_view(buffer));
+}
+
+void LogCapture::keepOnly(std::string prefix) {
+    std::lock_guard<std::mutex> lock(g_logMutex);
+    _prefix = std::move(prefix);
 }
 
 LogCapture::LogCapture() {

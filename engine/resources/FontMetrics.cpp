@@ -13,6 +13,7 @@
 #include <mutex>
 #include <set>
 #include <sstream>
+#include <string_view>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -374,26 +375,57 @@ const AtlasGlyph& atlasGlyph(FT_Face face, unsigned pixels, FT_UInt glyph) {
 
 namespace {
 
+struct NameHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view name) const { return std::hash<std::string_view>{}(name); }
+};
+
+// Font names as found through the search paths, kept until the paths change: a label whose text
+// changes every shot (a score) is measured again without touching the file system. Names that
+// were not found are looked up again each time, so a font that appears later is still used.
+struct ResolvedFonts {
+    std::uint64_t generation = 0;
+    std::unordered_map<std::string, std::string, NameHash, std::equal_to<>> paths;
+};
+ResolvedFonts& g_resolved = *new ResolvedFonts();
+
+// The full path of `name`, or an empty string.
+const std::string& resolvedFont(const std::string& name) {
+    static const std::string kNone;
+    const std::uint64_t generation = FileUtils::getSearchGeneration();
+    if (g_resolved.generation != generation) {
+        g_resolved.paths.clear();
+        g_resolved.generation = generation;
+    }
+    if (auto found = g_resolved.paths.find(std::string_view(name)); found != g_resolved.paths.end()) return found->second;
+    std::string path = FileUtils::getInstance()->fullPathIfExists(name);
+    if (path.empty()) return kNone;
+    return g_resolved.paths.emplace(name, std::move(path)).first->second;
+}
+
 // The font behind `fntFile`, parsed once; null when it cannot be found or read (logged once).
-const BitmapFont* bitmapFont(const std::string& fntFile, std::string& path) {
-    path = FileUtils::getInstance()->fullPathIfExists(fntFile);
+BitmapFont* bitmapFont(const std::string& fntFile, const std::string*& pathOut) {
+    const std::string& path = resolvedFont(fntFile);
+    pathOut = &path;
     if (path.empty()) {
         logOnce("missing:" + fntFile, "FontMetrics: bitmap font '" + fntFile + "' not found");
         return nullptr;
     }
-    auto& slot = g_bitmapFonts[path];
-    if (!slot) {
-        slot = std::make_shared<BitmapFont>(parseBitmapFont(FileUtils::getInstance()->getStringFromFile(path), path));
-        if (!slot->valid) logOnce("bad:" + path, "FontMetrics: '" + path + "' is not a readable bitmap font");
+    auto found = g_bitmapFonts.find(path);
+    if (found == g_bitmapFonts.end()) {
+        auto parsed = std::make_shared<BitmapFont>(parseBitmapFont(FileUtils::getInstance()->getStringFromFile(path), path));
+        if (!parsed->valid) logOnce("bad:" + path, "FontMetrics: '" + path + "' is not a readable bitmap font");
+        found = g_bitmapFonts.emplace(path, std::move(parsed)).first;
     }
-    return slot->valid ? slot.get() : nullptr;
+    return found->second->valid ? found->second.get() : nullptr;
 }
 
 bool bitmapLayout(const std::string& fntFile, const std::string& text, TextLayout& out, bool place) {
-    std::string path;
-    const BitmapFont* found = bitmapFont(fntFile, path);
+    const std::string* pathFound = nullptr;
+    BitmapFont* found = bitmapFont(fntFile, pathFound);
     if (!found) return false;
-    BitmapFont& font = *g_bitmapFonts[path];
+    const std::string& path = *pathFound;
+    BitmapFont& font = *found;
     if (place && !font.pagesLoaded) loadPages(font, path);
 
     const float scale = contentScale();
@@ -451,7 +483,7 @@ bool bitmapLayout(const std::string& fntFile, const std::string& text, TextLayou
 }
 
 bool trueTypeLayout(const std::string& ttfFile, float fontSize, const std::string& text, TextLayout& out, bool place) {
-    const std::string path = FileUtils::getInstance()->fullPathIfExists(ttfFile);
+    const std::string& path = resolvedFont(ttfFile);
     if (path.empty()) {
         logOnce("missing:" + ttfFile, "FontMetrics: TrueType font '" + ttfFile + "' not found");
         return false;
@@ -565,6 +597,7 @@ bool layoutTrueTypeText(const std::string& ttfFile, float fontSize, const std::s
 void clearFontMetricsCache() {
     std::lock_guard lock(g_mutex);
     g_bitmapFonts.clear();
+    g_resolved.paths.clear();
 }
 
 }  // namespace eng

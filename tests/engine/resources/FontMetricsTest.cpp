@@ -81,6 +81,21 @@ TEST_F(BitmapFonts, UnusableFontsGiveNothingAndOneLogLine) {
     }
 }
 
+// The name's path is kept between measures (a score label changes every shot), but never past a
+// change of the search paths, and a font that was missing is looked for again.
+TEST_F(BitmapFonts, KeptPathFollowsTheSearchPathsAndFontsThatAppear) {
+    std::string wide = kFont;
+    wide.replace(wide.find("xadvance=20"), 11, "xadvance=60");
+    writeFile(root / "wide/tiny.fnt", wide);
+    EXPECT_EQ(measureBitmapFontText("tiny.fnt", "A"), Size(10, 20));
+    FileUtils::getInstance()->setSearchPaths({"wide", "fonts"});
+    EXPECT_EQ(measureBitmapFontText("tiny.fnt", "A"), Size(30, 20));
+
+    EXPECT_FALSE(measureBitmapFontText("late.fnt", "A").has_value());
+    writeFile(root / "fonts/late.fnt", kFont);
+    EXPECT_EQ(measureBitmapFontText("late.fnt", "A"), Size(10, 20));
+}
+
 TEST_F(BitmapFonts, ShippedScoreFontMeasuresItsDigits) {
     FileUtils::getInstance()->setResourceRoots({BM_RESOURCES_DIR});
     auto size = measureBitmapFontText("main_font_score.fnt", "0123");
