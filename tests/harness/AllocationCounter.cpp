@@ -1,12 +1,14 @@
 #include "harness/AllocationCounter.h"
 
 #include <execinfo.h>
+#include <link.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstddef>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <new>
 
 // ThreadSanitizer, like AddressSanitizer, owns malloc: a replacement would run before it starts.
@@ -40,10 +42,28 @@ namespace {
 struct ThreadCounters {
     std::uint64_t allocations;
     std::uint64_t bytes;
+    std::uint64_t excluded;
     int tracingScopes;
     bool inTrace;
 };
-__attribute__((tls_model("initial-exec"))) constinit thread_local ThreadCounters tl_counters{0, 0, 0, false};
+__attribute__((tls_model("initial-exec"))) constinit thread_local ThreadCounters tl_counters{0, 0, 0, 0, false};
+
+// Code of the libraries whose own allocations are counted apart (see excludeAllocationsOfLibraries).
+// Written before counting starts, read by every allocation.
+struct CodeRange {
+    std::uintptr_t begin;
+    std::uintptr_t end;
+};
+constexpr int kMaxExcludedRanges = 64;
+constinit CodeRange g_excluded[kMaxExcludedRanges]{};
+constinit int g_excludedCount = 0;
+
+inline bool isExcludedCaller(const void* caller) {
+    const auto address = reinterpret_cast<std::uintptr_t>(caller);
+    for (int i = 0; i < g_excludedCount; ++i)
+        if (address >= g_excluded[i].begin && address < g_excluded[i].end) return true;
+    return false;
+}
 
 [[gnu::noinline]] void traceAllocation(std::size_t size) {
     tl_counters.inTrace = true;
@@ -60,8 +80,12 @@ __attribute__((tls_model("initial-exec"))) constinit thread_local ThreadCounters
     tl_counters.inTrace = false;
 }
 
-inline void record(std::size_t size) {
+inline void record(std::size_t size, const void* caller = nullptr) {
     ThreadCounters& c = tl_counters;
+    if (caller != nullptr && g_excludedCount != 0 && isExcludedCaller(caller)) [[unlikely]] {
+        ++c.excluded;
+        return;
+    }
     ++c.allocations;
     c.bytes += size;
     if (c.tracingScopes != 0 && !c.inTrace) [[unlikely]]
@@ -87,12 +111,12 @@ void onSanitizerFree(const volatile void*) {}
 
 #else
 
-void* allocateOrThrow(std::size_t size, std::size_t alignment) {
+void* allocateOrThrow(std::size_t size, std::size_t alignment, const void* caller) {
     if (size == 0) size = 1;
     for (;;) {
         void* p = alignment > alignof(std::max_align_t) ? __libc_memalign(alignment, size) : __libc_malloc(size);
         if (p != nullptr) {
-            record(size);
+            record(size, caller);
             return p;
         }
         std::new_handler handler = std::get_new_handler();
@@ -101,9 +125,9 @@ void* allocateOrThrow(std::size_t size, std::size_t alignment) {
     }
 }
 
-void* allocateOrNull(std::size_t size, std::size_t alignment) noexcept {
+void* allocateOrNull(std::size_t size, std::size_t alignment, const void* caller) noexcept {
     try {
-        return allocateOrThrow(size, alignment);
+        return allocateOrThrow(size, alignment, caller);
     } catch (...) {
         return nullptr;
     }
@@ -120,31 +144,31 @@ extern "C" {
 
 void* malloc(std::size_t size) noexcept {
     void* p = __libc_malloc(size);
-    if (p != nullptr) record(size);
+    if (p != nullptr) record(size, __builtin_return_address(0));
     return p;
 }
 
 void* calloc(std::size_t count, std::size_t size) noexcept {
     void* p = __libc_calloc(count, size);
-    if (p != nullptr) record(count * size);
+    if (p != nullptr) record(count * size, __builtin_return_address(0));
     return p;
 }
 
 void* realloc(void* ptr, std::size_t size) noexcept {
     void* p = __libc_realloc(ptr, size);
-    if (p != nullptr) record(size);
+    if (p != nullptr) record(size, __builtin_return_address(0));
     return p;
 }
 
 void* memalign(std::size_t alignment, std::size_t size) noexcept {
     void* p = __libc_memalign(alignment, size);
-    if (p != nullptr) record(size);
+    if (p != nullptr) record(size, __builtin_return_address(0));
     return p;
 }
 
 void* aligned_alloc(std::size_t alignment, std::size_t size) noexcept {
     void* p = __libc_memalign(alignment, size);
-    if (p != nullptr) record(size);
+    if (p != nullptr) record(size, __builtin_return_address(0));
     return p;
 }
 
@@ -152,28 +176,28 @@ int posix_memalign(void** out, std::size_t alignment, std::size_t size) noexcept
     if (alignment < sizeof(void*) || (alignment & (alignment - 1)) != 0) return EINVAL;
     void* p = __libc_memalign(alignment, size);
     if (p == nullptr) return ENOMEM;
-    record(size);
+    record(size, __builtin_return_address(0));
     *out = p;
     return 0;
 }
 
 }  // extern "C"
 
-void* operator new(std::size_t size) { return allocateOrThrow(size, 0); }
-void* operator new[](std::size_t size) { return allocateOrThrow(size, 0); }
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept { return allocateOrNull(size, 0); }
-void* operator new[](std::size_t size, const std::nothrow_t&) noexcept { return allocateOrNull(size, 0); }
+void* operator new(std::size_t size) { return allocateOrThrow(size, 0, __builtin_return_address(0)); }
+void* operator new[](std::size_t size) { return allocateOrThrow(size, 0, __builtin_return_address(0)); }
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept { return allocateOrNull(size, 0, __builtin_return_address(0)); }
+void* operator new[](std::size_t size, const std::nothrow_t&) noexcept { return allocateOrNull(size, 0, __builtin_return_address(0)); }
 void* operator new(std::size_t size, std::align_val_t al) {
-    return allocateOrThrow(size, static_cast<std::size_t>(al));
+    return allocateOrThrow(size, static_cast<std::size_t>(al), __builtin_return_address(0));
 }
 void* operator new[](std::size_t size, std::align_val_t al) {
-    return allocateOrThrow(size, static_cast<std::size_t>(al));
+    return allocateOrThrow(size, static_cast<std::size_t>(al), __builtin_return_address(0));
 }
 void* operator new(std::size_t size, std::align_val_t al, const std::nothrow_t&) noexcept {
-    return allocateOrNull(size, static_cast<std::size_t>(al));
+    return allocateOrNull(size, static_cast<std::size_t>(al), __builtin_return_address(0));
 }
 void* operator new[](std::size_t size, std::align_val_t al, const std::nothrow_t&) noexcept {
-    return allocateOrNull(size, static_cast<std::size_t>(al));
+    return allocateOrNull(size, static_cast<std::size_t>(al), __builtin_return_address(0));
 }
 
 void operator delete(void* p) noexcept { __libc_free(p); }
@@ -193,7 +217,38 @@ void operator delete[](void* p, std::align_val_t, const std::nothrow_t&) noexcep
 
 namespace eng::test {
 
-AllocationCount threadAllocationCount() { return {tl_counters.allocations, tl_counters.bytes}; }
+AllocationCount threadAllocationCount() { return {tl_counters.allocations, tl_counters.bytes, tl_counters.excluded}; }
+
+bool excludeAllocationsOfLibraries(std::initializer_list<const char*> nameParts) {
+#if BM_ALLOC_SANITIZER_HOOK
+    (void)nameParts;
+    return false;
+#else
+    struct Search {
+        std::initializer_list<const char*> parts;
+        int found = 0;
+    } search{nameParts};
+    g_excludedCount = 0;
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, std::size_t, void* data) -> int {
+            auto& search = *static_cast<Search*>(data);
+            if (info->dlpi_name == nullptr || *info->dlpi_name == '\0') return 0;  // the program itself
+            bool wanted = false;
+            for (const char* part : search.parts) wanted = wanted || std::strstr(info->dlpi_name, part) != nullptr;
+            if (!wanted) return 0;
+            ++search.found;
+            for (int i = 0; i < info->dlpi_phnum && g_excludedCount < kMaxExcludedRanges; ++i) {
+                const ElfW(Phdr)& h = info->dlpi_phdr[i];
+                if (h.p_type != PT_LOAD || (h.p_flags & PF_X) == 0) continue;
+                const std::uintptr_t begin = info->dlpi_addr + h.p_vaddr;
+                g_excluded[g_excludedCount++] = {begin, begin + h.p_memsz};
+            }
+            return 0;
+        },
+        &search);
+    return search.found > 0;
+#endif
+}
 
 bool allocationCountingWorks() {
     const std::uint64_t before = tl_counters.allocations;
@@ -217,7 +272,7 @@ AllocationScope::~AllocationScope() { stop(); }
 
 AllocationCount AllocationScope::count() const {
     const AllocationCount end = _stopped ? _end : threadAllocationCount();
-    return {end.allocations - _start.allocations, end.bytes - _start.bytes};
+    return {end.allocations - _start.allocations, end.bytes - _start.bytes, end.excluded - _start.excluded};
 }
 
 void AllocationScope::stop() {

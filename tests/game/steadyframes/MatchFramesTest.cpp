@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <cstring>
 #include <map>
+#include <memory>
 #include <string>
 
 #include "Match/Endless/GameLayerEndless.h"
@@ -24,9 +25,11 @@
 #include "Sprites/EnemySprite.h"
 #include "Sprites/FlyType.h"
 #include "engine/audio/SimpleAudioEngine.h"
+#include "engine/director/Director.h"
 #include "engine/platform/System.h"
 #include "game/startup/GameBoot.h"
 #include "harness/AllocationCounter.h"
+#include "harness/RenderHarness.h"
 #include "support/Matches.h"
 #include "support/Player.h"
 
@@ -154,15 +157,35 @@ struct Ledger {
     }
 };
 
+// Frames of the match screens, headless or drawn. Drawn, each frame also goes through the renderer
+// into an off-screen GL ES 2 surface (Mesa's llvmpipe here) and the same counts hold, so the draw
+// path allocates nothing either. Mesa allocates inside some GL calls (a buffer's new store, its
+// draw bookkeeping): those made directly by the driver's own code are counted apart and printed
+// (see excludeAllocationsOfLibraries); everything the game and the engine allocate still counts.
 class MatchFramesTest : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void start(bool drawn) {
+        if (drawn) {
+            drawing = std::make_unique<eng::test::OffscreenDrawing>(eng::Size{640.f, 1136.f});
+            if (!drawing->ready()) GTEST_SKIP() << "no OpenGL ES context: " << drawing->error();
+            if (!eng::test::excludeAllocationsOfLibraries(kDriverLibraries))
+                GTEST_SKIP() << "the driver's allocations cannot be told apart here (a sanitizer's allocator)";
+        }
         ASSERT_TRUE(boot.launch());
         // A record of every sound would grow through a long match; the game's sounds still play.
         eng::SimpleAudioEngine::getInstance()->setRecording(false);
         // The harness keeps a copy of every log line; the launches' lines are the ones read here.
         boot.harness().logs().keepOnly("Fly type ");
         eng::sys::seedRandom(20240611);
+    }
+    void TearDown() override {
+        if (drawing) {
+            (void)eng::test::excludeAllocationsOfLibraries({});
+            if (drawnFrames > 0)
+                std::printf("%d frames drawn; the driver's own allocations: %.1f per frame, at most %llu\n",
+                            drawnFrames, static_cast<double>(driverAllocations) / drawnFrames,
+                            static_cast<unsigned long long>(mostDriverAllocations));
+        }
     }
 
     // One frame as the player plays it, counted.
@@ -171,12 +194,33 @@ protected:
         eng::test::AllocationScope scope;
         boot.step();
         scope.stop();
+        if (drawing) {
+            drawnFrames += eng::Director::getInstance()->getFrameStats().drawCalls > 0;
+            driverAllocations += scope.excluded();
+            mostDriverAllocations = std::max(mostDriverAllocations, scope.excluded());
+        }
         return scope.allocations();
     }
 
+    void playStory(int stageNumber);
+    void playEndless();
+
+    // Mesa's drivers and LLVM (llvmpipe compiles shaders), and the GL and EGL dispatch libraries.
+    static constexpr std::initializer_list<const char*> kDriverLibraries = {
+        "/dri/", "libgallium", "libLLVM", "libglapi", "libGLdispatch", "libGLESv2", "libEGL"};
+
     game_test::GameBoot boot{{640.f, 1136.f}};
+    // Made after the engine, so it goes first.
+    std::unique_ptr<eng::test::OffscreenDrawing> drawing;
     bench::Returner player;
+    int drawnFrames = 0;
+    std::uint64_t driverAllocations = 0;
+    std::uint64_t mostDriverAllocations = 0;
 };
+
+class EveryFrame : public MatchFramesTest, public ::testing::WithParamInterface<bool> {};
+
+std::string drawnOrNot(const ::testing::TestParamInfo<bool>& info) { return info.param ? "Drawn" : "Headless"; }
 
 // --- story -----------------------------------------------------------------------------------------
 
@@ -200,10 +244,7 @@ private:
     GameLayer03& _layer;
 };
 
-class StoryMatchFrames : public MatchFramesTest, public ::testing::WithParamInterface<int> {};
-
-TEST_P(StoryMatchFrames, RallyFramesAllocateOnlyWhenAShotStarts) {
-    const int stageNumber = GetParam();
+void MatchFramesTest::playStory(int stageNumber) {
     GameScene* scene = bench::storyMatch(stageNumber);
     ASSERT_NE(scene, nullptr);
     GameLayer03* layer = scene->getGameLayer3();
@@ -223,7 +264,12 @@ TEST_P(StoryMatchFrames, RallyFramesAllocateOnlyWhenAShotStarts) {
     if (std::getenv("BM_TRACE_ALLOCATIONS")) std::fprintf(stderr, "=== frame 0 pre\n");
     Ledger ledger;
     int hp = scene->getEnemyHp();
-    for (; frames < 20000 && !layer->getIsGameOver(); ++frames) {
+    // Drawn (Mesa rasterises every frame, about 3 ms each), the rally ends 120 frames after the
+    // first pausing split, the stage's busiest ball: its splits, their shadows, the walk.
+    const bool drawn = drawing != nullptr;
+    int framesLeft = -1;
+    for (; frames < 20000 && !layer->getIsGameOver() && framesLeft != 0; ++frames, --framesLeft) {
+        if (drawn && framesLeft < 0 && ledger.most.count("FlyTypePauseSeperate")) framesLeft = 120;
         shots = FrameShots{};
         const std::uint64_t allocations = frame();
         // The frame that decides the match starts its ending, not a shot.
@@ -233,21 +279,50 @@ TEST_P(StoryMatchFrames, RallyFramesAllocateOnlyWhenAShotStarts) {
     }
     launches.shots = nullptr;
     if (std::getenv("BM_TRACE_ALLOCATIONS")) std::fprintf(stderr, "=== frame 0 end\n");
-    EXPECT_TRUE(layer->getIsGameOver() && !layer->getIsMissed()) << "the player returned every ball and won";
-    EXPECT_LE(scene->getEnemyHp(), 0);
+    EXPECT_FALSE(layer->getIsMissed()) << "the player returned every ball";
     EXPECT_GT(ledger.steadyFrames, 20 * ledger.shotFrames);
-    // Every flight the stage file names was played.
-    for (const std::string& move : layer->getStage().moves) EXPECT_TRUE(ledger.most.count(move)) << move;
+    if (drawn) {
+        EXPECT_EQ(framesLeft, 0) << "the pausing split was played";
+    } else {
+        EXPECT_TRUE(layer->getIsGameOver()) << "and won";
+        EXPECT_LE(scene->getEnemyHp(), 0);
+        // Every flight the stage file names was played.
+        for (const std::string& move : layer->getStage().moves) EXPECT_TRUE(ledger.most.count(move)) << move;
+    }
+    if (drawing) {
+        EXPECT_GE(drawnFrames, ledger.steadyFrames + ledger.shotFrames) << "every frame was drawn";
+    }
     std::printf("stage %d, %d steady frames, %d shot frames; most per shot: %s\n", stageNumber, ledger.steadyFrames,
                 ledger.shotFrames, ledger.summary().c_str());
 }
 
 // Stage 50 plays twelve families, its splits among them; stage 22 the four others of the story.
-INSTANTIATE_TEST_SUITE_P(Stages, StoryMatchFrames, ::testing::Values(50, 22));
+TEST_P(EveryFrame, Stage50RallyAllocatesOnlyWhenAShotStarts) {
+    ASSERT_NO_FATAL_FAILURE(start(GetParam()));
+    if (IsSkipped()) return;
+    playStory(50);
+}
+
+TEST_F(MatchFramesTest, Stage22RallyAllocatesOnlyWhenAShotStarts) {
+    ASSERT_NO_FATAL_FAILURE(start(false));
+    playStory(22);
+}
 
 // --- endless ---------------------------------------------------------------------------------------
 
-TEST_F(MatchFramesTest, EndlessRunFramesAllocateOnlyWhenAShotStarts) {
+TEST_P(EveryFrame, EndlessRunAllocatesOnlyWhenAShotStarts) {
+    ASSERT_NO_FATAL_FAILURE(start(GetParam()));
+    if (IsSkipped()) return;
+    playEndless();
+}
+
+// Headless, from the first serve through every band of the ramp to 200, then on from 1000 to
+// 1100. Drawn (Mesa rasterises every frame, about 3 ms each), from the first serve to 20, then
+// from 1000 to 1030: the flights of the scores past 1000, several balls in flight.
+void MatchFramesTest::playEndless() {
+    const bool drawn = drawing != nullptr;
+    const long long jumpAt = drawn ? 20 : 200;
+    const long long endAt = drawn ? 1030 : 1100;
     GameScene* scene = bench::endlessRun();
     ASSERT_NE(scene, nullptr);
     GameLayerEndless* layer = scene->getGameLayerEndless();
@@ -277,12 +352,12 @@ TEST_F(MatchFramesTest, EndlessRunFramesAllocateOnlyWhenAShotStarts) {
     bool pastThousand = false;
     for (; frames < 60000 && !layer->getIsMissed() && !layer->getIsEnded(); ++frames) {
         // Past every band of the ramp, on to the scores of a long run.
-        if (!pastThousand && score >= 200) {
+        if (!pastThousand && score >= jumpAt) {
             scene->setScore(1000);
             score = 1000;
             pastThousand = true;
         }
-        if (score >= 1100) break;
+        if (score >= endAt) break;
         FrameShots shots;
         const std::size_t seen = log.lines().size();
         const std::uint64_t allocations = frame();
@@ -293,16 +368,22 @@ TEST_F(MatchFramesTest, EndlessRunFramesAllocateOnlyWhenAShotStarts) {
         if (log.lines().size() > 20000) log.clear();
     }
     EXPECT_FALSE(layer->getIsMissed()) << "the player returned every ball";
-    EXPECT_GE(scene->getScore(), 1100);
+    EXPECT_GE(scene->getScore(), endAt);
     EXPECT_GT(ledger.steadyFrames, 10 * ledger.shotFrames);
+    EXPECT_TRUE(!drawn || ledger.most.count("FlyTypeSeperate")) << "a split was played past 1000";
     for (const char* shot : {"FlyTypeNormal", "FlyTypeFast", "FlyTypeZigZag", "FlyTypePause", "FlyTypeNumber7",
                              "FlyTypeSeperate", "FlyTypeFake", "FlyTypeCurve", "FlyTypeSlider", "FlyTypeSpin",
                              "FlyTypeN", "FlyTypeDemon", "FlyTypeDemonFast", "FlyTypeDemonBlink",
                              "FlyTypeDemonCurve", "FlyTypeDemonSlider", "return"})
-        EXPECT_TRUE(ledger.most.count(shot)) << shot;
+        EXPECT_TRUE(drawn || ledger.most.count(shot)) << shot;
+    if (drawing) {
+        EXPECT_GE(drawnFrames, ledger.steadyFrames + ledger.shotFrames) << "every frame was drawn";
+    }
     std::printf("endless to %lld, %d steady frames, %d shot frames; most per shot: %s\n", scene->getScore(),
                 ledger.steadyFrames, ledger.shotFrames, ledger.summary().c_str());
 }
+
+INSTANTIATE_TEST_SUITE_P(Frames, EveryFrame, ::testing::Bool(), drawnOrNot);
 
 }  // namespace
 }  // namespace steady_test
