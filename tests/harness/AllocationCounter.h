@@ -32,9 +32,9 @@ struct AllocationCount {
 // From now on, an allocation whose allocation function (malloc, operator new...) was called
 // directly from the code of a loaded library whose path contains one of `nameParts` counts as
 // excluded, not as an allocation: the GL driver's own bookkeeping inside a draw call, for one.
-// Only the immediate caller decides, so nothing the program's own code allocates is ever
-// excluded, even through a driver call-back; what a driver allocates through another library
-// (the C library's strdup, say) still counts. False when no such library is loaded, or under a
+// Only the immediate caller decides, so what the program's own code allocates is never excluded,
+// even in a driver call-back (unless such a call-back ended in a tail call to malloc); what a
+// driver allocates through another library (the C library's strdup, say) still counts. False when no such library is loaded, or under a
 // sanitizer (its allocator gives no caller), where nothing is excluded. Call it with no scope
 // open and no other thread allocating; a later call replaces the list.
 bool excludeAllocationsOfLibraries(std::initializer_list<const char*> nameParts);
