@@ -15,6 +15,13 @@ constexpr int kLastStage = 50;
 
 eng::UserDefault* store() { return eng::UserDefault::getInstance(); }
 
+// Open OneFlush scopes; settings are written from the game's thread only.
+int g_heldFlushes = 0;
+
+void flushUnlessHeld() {
+    if (g_heldFlushes == 0) store()->flush();
+}
+
 int clampToInt32(long long value) {
     constexpr long long lo = std::numeric_limits<std::int32_t>::min();
     constexpr long long hi = std::numeric_limits<std::int32_t>::max();
@@ -61,6 +68,12 @@ std::string key(const char* format, int index) { return PrivateUserDefault::getK
 
 }  // namespace
 
+PrivateUserDefault::OneFlush::OneFlush() { ++g_heldFlushes; }
+
+PrivateUserDefault::OneFlush::~OneFlush() {
+    if (--g_heldFlushes == 0) store()->flush();
+}
+
 std::string PrivateUserDefault::getKeyName(const std::string& name) { return kPrefix + name; }
 
 std::string PrivateUserDefault::getKeyName(const std::string& format, int index) {
@@ -88,23 +101,23 @@ float PrivateUserDefault::getValue(const std::string& key, float defaultValue) {
 
 void PrivateUserDefault::setValue(const std::string& key, const std::string& value) {
     store()->setStringForKey(key.c_str(), value);
-    store()->flush();
+    flushUnlessHeld();
 }
 void PrivateUserDefault::setValue(const std::string& key, bool value) {
     store()->setBoolForKey(key.c_str(), value);
-    store()->flush();
+    flushUnlessHeld();
 }
 void PrivateUserDefault::setValue(const std::string& key, long long value) {
     store()->setIntegerForKey(key.c_str(), clampToInt32(value));
-    store()->flush();
+    flushUnlessHeld();
 }
 void PrivateUserDefault::setValue(const std::string& key, int value) {
     store()->setIntegerForKey(key.c_str(), value);
-    store()->flush();
+    flushUnlessHeld();
 }
 void PrivateUserDefault::setValue(const std::string& key, float value) {
     store()->setFloatForKey(key.c_str(), value);
-    store()->flush();
+    flushUnlessHeld();
 }
 
 int PrivateUserDefault::getPlayCount() { return counter("playCount"); }
