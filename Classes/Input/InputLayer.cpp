@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "Input/InputHost.h"
 #include "Input/TouchPoint.h"
 #include "Match/GameScene.h"
 #include "Sprites/TouchDelegate.h"
@@ -60,7 +61,7 @@ InputLayer::~InputLayer() {
 
 InputLayer* InputLayer::create() {
     auto* layer = new (std::nothrow) InputLayer();
-    return eng::detail::finishCreate(layer, layer && layer->init());
+    return eng::finishCreate(layer, layer && layer->init());
 }
 
 InputLayer* InputLayer::addTo(eng::Node* owner, int tag, TouchDelegate* delegate) {
@@ -92,11 +93,16 @@ GameScene* InputLayer::getGameScene() const {
     return parent ? dynamic_cast<GameScene*>(parent->getParent()) : nullptr;
 }
 
+InputHost* InputLayer::getInputHost() const {
+    eng::Node* parent = getParent();
+    return parent ? dynamic_cast<InputHost*>(parent->getParent()) : nullptr;
+}
+
 bool InputLayer::isInGame() const {
     if (isNotGameLayer) return true;
     if (!tapStarted) return false;
-    const GameScene* scene = getGameScene();
-    return scene && scene->getIsGameStart() && !scene->getIsGameOver();
+    const InputHost* host = getInputHost();
+    return host && host->getIsGameStart() && !host->getIsGameOver();
 }
 
 void InputLayer::setTouchStatus(const eng::Vec2& position, bool touching) {
@@ -126,11 +132,11 @@ void InputLayer::endHeldTouch(const eng::Vec2& position) {
 
 void InputLayer::tapToStart() {
     if (tapStarted) return;
-    GameScene* scene = getGameScene();
-    if (!scene) return;
+    InputHost* host = getInputHost();
+    if (!host) return;
     // Set first: the scene's start may run touches of its own.
     tapStarted = true;
-    scene->gameStart();
+    host->gameStart();
 }
 
 void InputLayer::endAllHeldTouches() {

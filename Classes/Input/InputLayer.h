@@ -10,6 +10,7 @@
 #include "engine/nodes/Layer.h"
 
 class GameScene;
+class InputHost;
 class TouchDelegate;
 
 class InputLayer : public eng::Layer {
@@ -38,6 +39,9 @@ public:
     [[nodiscard]] bool getIsTapStarted() const { return tapStarted; }
     // The parent of the parent when that is a GameScene, else nullptr.
     [[nodiscard]] GameScene* getGameScene() const;
+    // The parent of the parent when it hosts a match's input, else nullptr: what the layer asks
+    // whether play runs and tells to start.
+    [[nodiscard]] InputHost* getInputHost() const;
     // Whether touches go to the delegate now.
     [[nodiscard]] bool isInGame() const;
 

@@ -10,7 +10,7 @@ TouchPoint::TouchPoint() {
 
 TouchPoint* TouchPoint::touchPointWithParent(eng::Node* parent) {
     auto* point = new (std::nothrow) TouchPoint();
-    point = eng::detail::finishCreate(point, point && point->init());
+    point = eng::finishCreate(point, point && point->init());
     if (!point) return nullptr;
     if (parent)
         point->setContentSize(parent->getContentSize());

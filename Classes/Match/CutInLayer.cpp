@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "Screens/SelectLayer.h"
+#include "Match/StageFile.h"
 #include "Sprites/EnemySprite.h"
 #include "Sprites/ExplosionSprite.h"
 #include "Utils/PrivateUserDefault.h"
@@ -15,7 +15,7 @@
 
 CutInLayer* CutInLayer::create(int boss) {
     auto* layer = new (std::nothrow) CutInLayer();
-    return eng::detail::finishCreate(layer, layer && layer->init(boss));
+    return eng::finishCreate(layer, layer && layer->init(boss));
 }
 
 bool CutInLayer::init(int boss) {
@@ -25,8 +25,8 @@ bool CutInLayer::init(int boss) {
         eng::log("CutInLayer: no panel picture");
         return false;
     }
-    SoundManager::getInstance()->playSound("SE_Boss.mp3", false, 1.f, 0.f, 1.f);
-    SoundManager::getInstance()->playSound("SE_Flame_Loop.mp3", false, 1.f, 0.f, 1.f);
+    SoundManager::getInstance()->playSound("SE_Boss.mp3");
+    SoundManager::getInstance()->playSound("SE_Flame_Loop.mp3");
 
     const eng::Vec2 centre = VisibleRect::center();
     if (auto* explosion = ExplosionSprite::create()) {
@@ -42,7 +42,7 @@ bool CutInLayer::init(int boss) {
 
     const int stage = PrivateUserDefault::getSelectionMode() == 5 ? PrivateUserDefault::getCurrentEndlessStage()
                                                                    : PrivateUserDefault::getCurrentStage();
-    const int group = SelectLayer::getGroupByLevel(stage);
+    const int group = stageGroup(stage);
     if (auto* opponent = EnemySprite::create(group, stage - 5 * (group - 1))) {
         opponent->setPosition({centre.x, panelTop - 0.65f * opponent->getContentSize().height});
         addChild(opponent, kTagOpponent, kTagOpponent);

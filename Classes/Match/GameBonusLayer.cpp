@@ -4,7 +4,7 @@
 
 #include "Bridge/NativeInterface.h"
 #include "Match/GameScene.h"
-#include "Screens/SelectLayer.h"
+#include "Match/StageFile.h"
 #include "Sprites/BackgroundSprite.h"
 #include "Sprites/GiftBoxSprite.h"
 #include "Sprites/PlayerSprite.h"
@@ -27,8 +27,6 @@ namespace {
 constexpr float kSmallScreenTop = 427.f;
 constexpr int kEndlessSelection = 5;
 
-void say(const char* sound) { SoundManager::getInstance()->playSound(sound, false, 1.f, 0.f, 1.f); }
-
 // A picture added with z order and tag `tag`, or nullptr (logged) when its frame is missing.
 eng::Sprite* addPicture(eng::Node* parent, const char* name, int tag, float scale = 1.f) {
     auto* sprite = eng::Sprite::createWithSpriteFrameName(name);
@@ -47,7 +45,7 @@ float heightOf(const eng::Node* node) { return node ? node->getBoundingBox().siz
 
 GameBonusLayer* GameBonusLayer::create() {
     auto* layer = new (std::nothrow) GameBonusLayer();
-    return eng::detail::finishCreate(layer, layer && layer->init());
+    return eng::finishCreate(layer, layer && layer->init());
 }
 
 eng::Scene* GameBonusLayer::scene() {
@@ -70,7 +68,7 @@ bool GameBonusLayer::init() {
     const int stage = PrivateUserDefault::getSelectionMode() == kEndlessSelection
                           ? PrivateUserDefault::getCurrentEndlessStage()
                           : PrivateUserDefault::getCurrentStage();
-    if (auto* background = BackgroundSprite::create(SelectLayer::getGroupByLevel(stage))) {
+    if (auto* background = BackgroundSprite::create(stageGroup(stage))) {
         const float width = background->getContentSize().width;
         if (width > 0.f) background->setScale(right / width);
         background->setPosition({cx, top - heightOf(background) / 2.f});
@@ -185,7 +183,7 @@ void GameBonusLayer::selectGift(eng::Ref* sender) {
     else
         PrivateUserDefault::setPowerDown(PrivateUserDefault::getPowerDown() + 1);
 
-    say("SE_Enter.mp3");
+    SoundManager::getInstance()->playSound("SE_Enter.mp3");
     removeChildByTag(kTagFinger);
     removeChildByTag(kTagText);
     const int tag = button->getTag();
@@ -211,7 +209,7 @@ void GameBonusLayer::selectGift(eng::Ref* sender) {
 
     if (player)
         player->runAction(eng::Sequence::create(eng::DelayTime::create(0.35f),
-                                                eng::CallFunc::create([] { say("SE_Bound.mp3"); }),
+                                                eng::CallFunc::create([] { SoundManager::getInstance()->playSound("SE_Bound.mp3"); }),
                                                 eng::DelayTime::create(0.2f),
                                                 eng::CallFunc::create([player] { player->hit(false); })));
     else
@@ -227,7 +225,7 @@ void GameBonusLayer::selectGift(eng::Ref* sender) {
 void GameBonusLayer::openChosenBox(GiftBoxSprite* box, bool centre) {
     box->runAction(eng::Sequence::create(
         eng::DelayTime::create(1.f), eng::CallFunc::create([box] {
-            say("SE_Bound.mp3");
+            SoundManager::getInstance()->playSound("SE_Bound.mp3");
             box->startAction();
         }),
         eng::MoveBy::create(0.5f, {0.f, 0.2f * box->getBoundingBox().size.height}),
@@ -249,7 +247,7 @@ void GameBonusLayer::flash(GiftBoxSprite* box, bool centre) {
 
 void GameBonusLayer::award(GiftBoxSprite* box) {
     SoundManager::getInstance()->stopBackgroundMusic();
-    say("SE_ITEMget.mp3");
+    SoundManager::getInstance()->playSound("SE_ITEMget.mp3");
 
     const eng::Vec2 centre = VisibleRect::center();
     if (eng::Sprite* text = addPicture(this, powerUp ? "chanse_text_2.png" : "chanse_text_3.png", kTagText))

@@ -7,16 +7,18 @@
 #include "Input/InputLayer.h"
 #include "Match/CutInLayer.h"
 #include "Match/GameBonusLayer.h"
-#include "Match/GameLayer02.h"
-#include "Match/GameLayer03.h"
-#include "Match/GameLayerEndless.h"
-#include "Match/GameLayerEndlessTutorial.h"
+#include "Match/Story/GameLayer02.h"
+#include "Match/Story/GameLayer03.h"
+#include "Match/Endless/GameLayerEndless.h"
+#include "Match/Endless/GameLayerEndlessTutorial.h"
 #include "Match/MatchLayer.h"
 #include "Match/PauseLayer.h"
+#include "Match/StageFile.h"
 #include "Screens/ClearLayer.h"
 #include "Screens/SelectLayer.h"
 #include "Screens/TitleLayer.h"
 #include "Utils/PrivateUserDefault.h"
+#include "Utils/SceneChange.h"
 #include "Utils/SoundManager.h"
 #include "Utils/StageResources.h"
 #include "Utils/VisibleRect.h"
@@ -41,8 +43,6 @@ constexpr std::uint32_t kGachaCloseTag = 0x6AC4A304u;
 constexpr int kScoreFont = 7;
 const eng::Color3B kGrey(166, 166, 166);
 
-void say(const char* sound) { SoundManager::getInstance()->playSound(sound, false, 1.f, 0.f, 1.f); }
-
 }  // namespace
 
 GameScene* GameScene::create() { return eng::createAutoreleased<GameScene>(); }
@@ -51,7 +51,7 @@ GameScene* GameScene::sceneWithGameMode(GameMode mode) { return createWithGameMo
 
 GameScene* GameScene::createWithGameMode(GameMode mode) {
     auto* scene = new (std::nothrow) GameScene();
-    return eng::detail::finishCreate(scene, scene && scene->initWithGameMode(mode));
+    return eng::finishCreate(scene, scene && scene->initWithGameMode(mode));
 }
 
 bool GameScene::init() { return eng::Scene::init(); }
@@ -83,9 +83,9 @@ bool GameScene::initWithGameMode(GameMode mode) {
         meter->setPercentage(100.f);
         addChild(meter, kTagScore, kTagScore);
         const int stage = PrivateUserDefault::getCurrentStage();
-        const int group = SelectLayer::getGroupByLevel(stage);
+        const int group = stageGroup(stage);
         char name[64];
-        std::snprintf(name, sizeof name, "main_enemy_hp_icon_%d_%d.png", group, stage - 5 * (group - 1));
+        std::snprintf(name, sizeof name, "main_enemy_hp_icon_%d_%d.png", group, stageInGroup(stage));
         if (auto* icon = eng::Sprite::createWithSpriteFrameName(name)) {
             icon->setPosition({0.675f * icon->getContentSize().width, meter->getContentSize().height * 0.5f});
             meter->addChild(icon);
@@ -185,24 +185,11 @@ void GameScene::clockUpdate(float /*dt*/) {
 
 // --- match layer ---------------------------------------------------------------------------
 
-InputLayer* GameScene::getInputLayer() const {
-    eng::Node* layer = getChildByTag(kTagMatchLayer);
-    if (!layer) return nullptr;
-    if (auto* match = dynamic_cast<MatchLayer*>(layer)) return match->getInputLayer();
-    if (auto* endless = dynamic_cast<GameLayerEndless*>(layer)) return endless->getInputLayer();
-    if (auto* tutorial = dynamic_cast<GameLayerEndlessTutorial*>(layer)) return tutorial->getInputLayer();
-    return nullptr;
-}
+MatchLayer* GameScene::getMatchLayer() const { return dynamic_cast<MatchLayer*>(getChildByTag(kTagMatchLayer)); }
 
-void GameScene::startMatchLayer() {
-    eng::Node* layer = getChildByTag(kTagMatchLayer);
-    if (auto* match = dynamic_cast<MatchLayer*>(layer)) {
-        match->gameStart();
-    } else if (auto* endless = dynamic_cast<GameLayerEndless*>(layer)) {
-        endless->gameStart();
-    } else if (auto* tutorial = dynamic_cast<GameLayerEndlessTutorial*>(layer)) {
-        tutorial->gameStart();
-    }
+InputLayer* GameScene::getInputLayer() const {
+    MatchLayer* layer = getMatchLayer();
+    return layer ? layer->getInputLayer() : nullptr;
 }
 
 GameLayer02* GameScene::getGameLayer2() const { return getChildByTag<GameLayer02*>(kTagMatchLayer); }
@@ -276,7 +263,7 @@ void GameScene::gameStart() {
     removeChildByTag(kTagTapStart, true);
     schedule([this](float dt) { update(dt); }, kTick, kUpdateKey);
     schedule([this](float dt) { clockUpdate(dt); }, kTick, kClockKey);
-    startMatchLayer();
+    if (MatchLayer* layer = getMatchLayer()) layer->gameStart();
     // A match already decided keeps its pause button off.
     setPauseMenuEnabled(!matchDecided && !isGameOver);
     isGameStart = true;
@@ -358,7 +345,7 @@ void GameScene::showGacha() {
         return;
     }
     // Nothing to show: hand the layer its input and menu back at once.
-    if (auto* match = dynamic_cast<MatchLayer*>(getChildByTag(kTagMatchLayer))) match->removeGacha();
+    if (MatchLayer* layer = getMatchLayer()) layer->removeGacha();
 }
 
 void GameScene::removeGacha() {
@@ -367,7 +354,7 @@ void GameScene::removeGacha() {
     gacha->setCascadeOpacityEnabled(true);
     auto* close = eng::Sequence::create(eng::FadeOut::create(0.25f), eng::CallFunc::create([this, gacha] {
         gacha->removeFromParentAndCleanup(true);
-        if (auto* match = dynamic_cast<MatchLayer*>(getChildByTag(kTagMatchLayer))) match->removeGacha();
+        if (MatchLayer* layer = getMatchLayer()) layer->removeGacha();
     }));
     close->setTag(kGachaCloseTag);
     gacha->runAction(close);
@@ -376,7 +363,7 @@ void GameScene::removeGacha() {
 // --- pause ---------------------------------------------------------------------------------
 
 void GameScene::pauseTouched(eng::Ref* /*sender*/) {
-    say("SE_Enter.mp3");
+    SoundManager::getInstance()->playSound("SE_Enter.mp3");
     pauseGame(false);
 }
 
@@ -394,7 +381,7 @@ void GameScene::pauseGame(bool prepare) {
 }
 
 void GameScene::restartTouched() {
-    say("SE_Enter.mp3");
+    SoundManager::getInstance()->playSound("SE_Enter.mp3");
     eng::Director::getInstance()->resume();
     SoundManager::getInstance()->resumeBackgroundMusic();
     setPauseMenuEnabled(true);
@@ -402,7 +389,7 @@ void GameScene::restartTouched() {
 }
 
 void GameScene::titleTouched() {
-    say("SE_Enter.mp3");
+    SoundManager::getInstance()->playSound("SE_Enter.mp3");
     stopAllActions();
     unschedule(kUpdateKey);
     unschedule(kClockKey);
@@ -410,11 +397,11 @@ void GameScene::titleTouched() {
     isGameOver = true;
     eng::Director::getInstance()->resume();
     SoundManager::getInstance()->playBackgroundMusic("BGM_Title.mp3", true);
-    replaceWithFade(0.8f, TitleLayer::scene());
+    fadeToScene(TitleLayer::scene(), 0.8f, "GameScene");
 }
 
 void GameScene::moreAppsTouched() {
-    say("SE_Enter.mp3");
+    SoundManager::getInstance()->playSound("SE_Enter.mp3");
     launchWebView("appinfo");
     reportFlurryWithEvent("P_HOUSEAD_APPS");
 }
@@ -460,12 +447,12 @@ void GameScene::gameClear() {
     }
 
     if (gameMode == GameModeEndless) {
-        replaceWithFade(0.3f, ClearLayer::sceneWithResult(gameMode, score));
+        fadeToScene(ClearLayer::sceneWithResult(gameMode, score), 0.3f, "GameScene");
         return;
     }
     if (enemyHp > 0) {
         SoundManager::getInstance()->playBackgroundMusic("BGM_Title.mp3", true);
-        replaceWithFade(0.8f, SelectLayer::scene());
+        fadeToScene(SelectLayer::scene(), 0.8f, "GameScene");
         return;
     }
     const int stage = PrivateUserDefault::getCurrentStage();
@@ -474,23 +461,11 @@ void GameScene::gameClear() {
     PrivateUserDefault::setCurrentStage(stage + 1);
     PrivateUserDefault::setUnlockedStage(PrivateUserDefault::getCurrentStage());
     if (stage % 5 == 0 && stage >= 5) {
-        replaceWithFade(0.3f, ClearLayer::sceneWithResult(gameMode, true));
+        fadeToScene(ClearLayer::sceneWithResult(gameMode, true), 0.3f, "GameScene");
         return;
     }
     SoundManager::getInstance()->playBackgroundMusic("BGM_Title.mp3", true);
-    replaceWithFade(0.3f, SelectLayer::scene());
-}
-
-void GameScene::replaceWithFade(float duration, eng::Scene* next) {
-    if (!next) {
-        eng::log("GameScene: the next screen could not be built");
-        return;
-    }
-    if (auto* fade = eng::TransitionFade::create(duration, next)) {
-        eng::Director::getInstance()->replaceScene(fade);
-    } else {
-        eng::Director::getInstance()->replaceScene(next);
-    }
+    fadeToScene(SelectLayer::scene(), 0.3f, "GameScene");
 }
 
 long long GameScene::getBestPoint(GameMode mode, int rank) {

@@ -3,6 +3,7 @@
 // around it, the tap-to-start prompt, the boss cut-in, the chance game and the pause overlay, and
 // the end of the match (records, progress and the next screen). It owns the match state that
 // outlives a rally: started, over, score and the opponent's hit points.
+#include "Input/InputHost.h"
 #include "Match/GameMode.h"
 #include "Match/PauseDelegate.h"
 #include "engine/nodes/Scene.h"
@@ -21,7 +22,9 @@ class GameLayerEndlessTutorial;
 class InputLayer;
 class MeterSprite;
 
-class GameScene : public eng::Scene, public PauseDelegate {
+class MatchLayer;
+
+class GameScene : public eng::Scene, public PauseDelegate, public InputHost {
 public:
     // Child tags, each equal to the child's z order.
     static constexpr int kTagMatchLayer = 1;
@@ -52,10 +55,10 @@ public:
     [[nodiscard]] virtual long long getScore() const { return score; }
     virtual void setScore(long long value) { score = value; }
     // The player has tapped to start.
-    [[nodiscard]] virtual bool getIsGameStart() const { return isGameStart; }
+    [[nodiscard]] bool getIsGameStart() const override { return isGameStart; }
     virtual void setIsGameStart(bool started) { isGameStart = started; }
     // The match has ended (records taken, or left for the title).
-    [[nodiscard]] virtual bool getIsGameOver() const { return isGameOver; }
+    [[nodiscard]] bool getIsGameOver() const override { return isGameOver; }
     virtual void setIsGameOver(bool over) { isGameOver = over; }
     [[nodiscard]] virtual int getEnemyHp() const { return enemyHp; }
     virtual void setEnemyHp(int hp) { enemyHp = hp; }
@@ -76,7 +79,7 @@ public:
     // Shows only the tap-to-start prompt (the end of a tutorial).
     virtual void gameTapStartTutorial();
     // The first touch-up of the input layer starts play.
-    virtual void gameStart();
+    void gameStart() override;
     void clockUpdate(float dt);
     virtual void showCutIn();
     // One scored hit: points in endless mode, the opponent's hit points in the story.
@@ -95,6 +98,8 @@ public:
     [[nodiscard]] static long long getBestPoint(GameMode mode, int rank);
     static void setBestPoint(GameMode mode, int rank, long long value);
 
+    // The match layer (child tag 1) through what the scene asks of it; nullptr without one.
+    [[nodiscard]] MatchLayer* getMatchLayer() const;
     // The match layer's input layer; nullptr without a match layer.
     [[nodiscard]] InputLayer* getInputLayer() const;
     [[nodiscard]] GameLayer02* getGameLayer2() const;
@@ -121,9 +126,7 @@ private:
     void runTapStartOnFirstFrame();
     void setPauseMenuEnabled(bool enabled);
     void setInputTouchEnabled(bool enabled);
-    void startMatchLayer();
     void endCutIn(eng::Node* banner);
-    void replaceWithFade(float duration, eng::Scene* next);
 
     GameMode gameMode = GameModeStory;
     long long score = 0;

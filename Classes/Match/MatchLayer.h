@@ -1,6 +1,6 @@
 #pragma once
-// What the match scene asks of the match layer it hosts (its child with tag 1). The story layers
-// implement it; the endless layers answer the same two calls under their own names.
+// What the match scene asks of the match layer it hosts (its child with tag 1). Every match
+// layer implements it, story, endless and alternative alike.
 class InputLayer;
 
 class MatchLayer {

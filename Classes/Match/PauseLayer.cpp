@@ -20,12 +20,12 @@ PauseLayer::PauseLayer() {
 
 PauseLayer* PauseLayer::create(PauseDelegate* delegate, bool prepare) {
     auto* layer = new (std::nothrow) PauseLayer();
-    return eng::detail::finishCreate(layer, layer && layer->init(delegate, prepare));
+    return eng::finishCreate(layer, layer && layer->init(delegate, prepare));
 }
 
 PauseLayer* PauseLayer::create(const std::function<void()>& callback, bool prepare) {
     auto* layer = new (std::nothrow) PauseLayer();
-    return eng::detail::finishCreate(layer, layer && layer->init(callback, prepare));
+    return eng::finishCreate(layer, layer && layer->init(callback, prepare));
 }
 
 bool PauseLayer::init(const std::function<void()>& playCallback, bool prepare) {

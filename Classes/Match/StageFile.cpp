@@ -1,5 +1,8 @@
 #include "Match/StageFile.h"
 
+#include <algorithm>
+
+#include "Sprites/FlyType.h"
 #include "engine/base/Log.h"
 #include "engine/base/Value.h"
 #include "engine/resources/FileUtils.h"
@@ -11,7 +14,36 @@ bool isNumber(const eng::Value& v) {
     return t == eng::Value::Type::INTEGER || t == eng::Value::Type::FLOAT || t == eng::Value::Type::DOUBLE;
 }
 
+struct NamedFlight {
+    const char* name;
+    int type;
+};
+
+constexpr NamedFlight kFlightNames[] = {
+    {"FlyTypeFast", FlyTypeFast},           {"FlyTypeZigZag", FlyTypeZigZag},
+    {"FlyTypePause", FlyTypePause},         {"FlyTypeNumber7", FlyTypeNumber7},
+    {"FlyTypeSeperate", FlyTypeSeperate},   {"FlyTypeSeperateNormal", FlyTypeSeperateNormal},
+    {"FlyTypeCurve", FlyTypeCurve},         {"FlyTypeSlider", FlyTypeSlider},
+    {"FlyTypeSpin", FlyTypeSpin},           {"FlyTypeN", FlyTypeN},
+    {"FlyTypeZoomIn", FlyTypeZoomIn},       {"FlyTypeSpiral", FlyTypeSpiral},
+    {"FlyTypePauseSeperate", FlyTypePauseSeperate}, {"FlyTypeBackSpin", FlyTypeBackSpin},
+    {"FlyTypeHalfSpiral", FlyTypeHalfSpiral},
+};
+
+constexpr int kStagesPerGroup = 5;
+constexpr int kGroupCount = 10;
+
 }  // namespace
+
+int stageGroup(int stage) { return std::clamp((stage + kStagesPerGroup - 1) / kStagesPerGroup, 1, kGroupCount); }
+
+int stageInGroup(int stage) { return stage - kStagesPerGroup * (stageGroup(stage) - 1); }
+
+int flyTypeForName(const std::string& name) {
+    for (const NamedFlight& row : kFlightNames)
+        if (name == row.name) return row.type;
+    return FlyTypeNormal;
+}
 
 std::optional<eng::ValueMap> openStageFile(const std::string& file, const char* owner) {
     auto* files = eng::FileUtils::getInstance();

@@ -1,10 +1,20 @@
 #pragma once
-// The checked reading of a story stage file shared by the drag and story match layers.
+// What every match layer reads of a stage: its group and place in the group, the flight a
+// "move_list" name stands for, and the checked reading of its stage file.
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "engine/base/Value.h"
+
+// The group (1 to 10) of a stage number, five stages a group; below 1 is group 1, above 50 group 10.
+[[nodiscard]] int stageGroup(int stage);
+// The stage's place (1 to 5 for stages 1 to 50) within its group.
+[[nodiscard]] int stageInGroup(int stage);
+
+// The flight code a "move_list" name stands for, compared whole and case-sensitive; any other
+// name is the plain flight.
+[[nodiscard]] int flyTypeForName(const std::string& name);
 
 // A stage as played, already checked: at least one shot, hit points of at least 1 and a speed
 // for every shot.

@@ -8,6 +8,7 @@
 #include "Screens/LoadingScene.h"
 #include "Screens/SelectLayer.h"
 #include "Screens/TitleLayer.h"
+#include "Utils/SceneChange.h"
 #include "Utils/GameViewHelper.h"
 #include "Utils/PrivateUserDefault.h"
 #include "Utils/RandomHelper.h"
@@ -63,7 +64,6 @@ int& platformOverride() {
     return platform;
 }
 
-void playEnter() { SoundManager::getInstance()->playSound(kEnterSound, false, 1.f, 0.f, 1.f); }
 
 float scaledWidth(const eng::Node* node) { return node ? node->getContentSize().width * node->getScaleX() : 0.f; }
 float scaledHeight(const eng::Node* node) { return node ? node->getContentSize().height * node->getScaleY() : 0.f; }
@@ -156,12 +156,12 @@ eng::Scene* ClearLayer::sceneWithResult(GameMode mode, long long score) {
 
 ClearLayer* ClearLayer::createWithResult(GameMode mode, bool cleared) {
     auto* layer = new (std::nothrow) ClearLayer();
-    return eng::detail::finishCreate(layer, layer && layer->initWithResult(mode, cleared));
+    return eng::finishCreate(layer, layer && layer->initWithResult(mode, cleared));
 }
 
 ClearLayer* ClearLayer::createWithResult(GameMode mode, long long score) {
     auto* layer = new (std::nothrow) ClearLayer();
-    return eng::detail::finishCreate(layer, layer && layer->initWithResult(mode, score));
+    return eng::finishCreate(layer, layer && layer->initWithResult(mode, score));
 }
 
 ClearLayer::ClearLayer() { eng::SpriteFrameCache::getInstance()->addSpriteFramesWithFile(kSheet); }
@@ -395,17 +395,13 @@ void ClearLayer::onExit() {
 // --- buttons ----------------------------------------------------------------------------------
 
 void ClearLayer::leaveTo(eng::Scene* next, const char* what) {
-    if (!next) {
-        eng::log("ClearLayer: no %s scene to go to", what);
-        return;
-    }
-    if (auto* fade = eng::TransitionFade::create(kLeaveFade, next)) eng::Director::getInstance()->replaceScene(fade);
+    if (!fadeToScene(next, kLeaveFade, "ClearLayer")) eng::log("ClearLayer: no %s scene to go to", what);
 }
 
 void ClearLayer::titleTouched(eng::Ref* sender) {
     if (auto* item = dynamic_cast<eng::MenuItem*>(sender)) item->setEnabled(false);
     SoundManager::getInstance()->stopBackgroundMusic();
-    playEnter();
+    SoundManager::getInstance()->playSound(kEnterSound);
     host().reportEvent("E_TITLE_BUTTON");
     SoundManager::getInstance()->playBackgroundMusic(kTitleMusic, true);
     leaveTo(TitleLayer::scene(), "title");
@@ -413,14 +409,14 @@ void ClearLayer::titleTouched(eng::Ref* sender) {
 
 void ClearLayer::rankingTouched(eng::Ref*) {
     SoundManager::getInstance()->stopBackgroundMusic();
-    playEnter();
+    SoundManager::getInstance()->playSound(kEnterSound);
     if (getGameMode() == GameModeEndless) host().showLeaderBoard(2);
     host().reportEvent("E_RANKING_BUTTON");
 }
 
 void ClearLayer::retryTouched(eng::Ref*) {
     SoundManager::getInstance()->stopBackgroundMusic();
-    playEnter();
+    SoundManager::getInstance()->playSound(kEnterSound);
     host().reportEvent("E_RETRY_BUTTON");
     PrivateUserDefault::setSelectionMode(5);
     PrivateUserDefault::setCurrentEndlessStage(RandomHelper::getRandInt(1, kLastStage));
@@ -429,7 +425,7 @@ void ClearLayer::retryTouched(eng::Ref*) {
 
 void ClearLayer::selectTouched(eng::Ref*) {
     SoundManager::getInstance()->stopBackgroundMusic();
-    playEnter();
+    SoundManager::getInstance()->playSound(kEnterSound);
     host().reportEvent("E_OTHER_BUTTON");
     SoundManager::getInstance()->playBackgroundMusic(kTitleMusic, true);
     leaveTo(SelectLayer::scene(), "stage map");
@@ -442,7 +438,7 @@ void ClearLayer::twitterTouched(eng::Ref*) {
     _awaitingPermission = false;
     _captureFailures = 0;
     capture();
-    playEnter();
+    SoundManager::getInstance()->playSound(kEnterSound);
     host().reportEvent("E_TWITTER");
     if (!host().permissionHeld()) {
         _awaitingPermission = true;

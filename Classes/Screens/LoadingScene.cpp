@@ -3,6 +3,7 @@
 #include "Bridge/NativeInterface.h"
 #include "Match/GameMode.h"
 #include "Match/GameScene.h"
+#include "Utils/SceneChange.h"
 #include "Utils/AnimateCreator.h"
 #include "Utils/GameViewHelper.h"
 #include "Utils/PrivateUserDefault.h"
@@ -155,13 +156,8 @@ void LoadingScene::onLoadFinished() {
 }
 
 void LoadingScene::startTouched(eng::Ref* /*sender*/) {
-    SoundManager::getInstance()->playSound("SE_Enter.mp3", false, 1.f, 0.f, 1.f);
+    SoundManager::getInstance()->playSound("SE_Enter.mp3");
     SoundManager::getInstance()->stopBackgroundMusic();
     const GameMode mode = isEndless() ? GameModeEndless : GameModeStory;
-    eng::Scene* match = GameScene::sceneWithGameMode(mode);
-    if (!match) {
-        eng::log("LoadingScene: the match scene cannot be built");
-        return;
-    }
-    eng::Director::getInstance()->replaceScene(eng::TransitionFade::create(kFadeDuration, match));
+    fadeToScene(GameScene::sceneWithGameMode(mode), kFadeDuration, "LoadingScene");
 }

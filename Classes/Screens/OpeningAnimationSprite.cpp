@@ -17,8 +17,6 @@ constexpr float kFinalSlide = 0.3f;
 constexpr float kHold = 0.5f;
 constexpr float kFlatten = 0.1f;
 
-void playEffect(const char* file) { SoundManager::getInstance()->playSound(file, false, 1.f, 0.f, 1.f); }
-
 eng::CallFunc* call(std::function<void()> f) { return eng::CallFunc::create(std::move(f)); }
 
 }  // namespace
@@ -63,7 +61,7 @@ eng::Sprite* OpeningAnimationSprite::placeSprite(const char* frame, float startX
 }
 
 void OpeningAnimationSprite::showPortrait(int k) {
-    playEffect("SE_Move_1.mp3");
+    SoundManager::getInstance()->playSound("SE_Move_1.mp3");
     const eng::Vec2 centre = VisibleRect::center();
     const std::string frame = "opening_enemy_" + std::to_string(k) + ".png";
     const float startX = (k % 2 == 1) ? VisibleRect::right().x : -1.f;
@@ -125,7 +123,7 @@ void OpeningAnimationSprite::showAnimPhase03() {
 }
 
 void OpeningAnimationSprite::showPortrait9() {
-    playEffect("SE_Move_1.mp3");
+    SoundManager::getInstance()->playSound("SE_Move_1.mp3");
     const eng::Vec2 centre = VisibleRect::center();
     if (auto* sprite = placeSprite("opening_enemy_9.png", VisibleRect::right().x, centre.y, 1))
         sprite->runAction(eng::EaseElasticOut::create(
@@ -133,7 +131,7 @@ void OpeningAnimationSprite::showPortrait9() {
 }
 
 void OpeningAnimationSprite::showFinale() {
-    playEffect("SE_Move_1.mp3");
+    SoundManager::getInstance()->playSound("SE_Move_1.mp3");
     const eng::Vec2 centre = VisibleRect::center();
     if (auto* sprite = placeSprite("opening_enemy_10.png", -1.f, centre.y, 2))
         sprite->runAction(eng::EaseElasticOut::create(
@@ -143,7 +141,7 @@ void OpeningAnimationSprite::showFinale() {
         flash->setOpacity(0);
         flash->runAction(eng::Sequence::create(
             eng::MoveBy::create(kFinalSlide, eng::Vec2(centre.x - flash->getPositionX(), 0.f)),
-            call([] { playEffect("SE_Shot.mp3"); }), eng::FadeIn::create(0.1f)));
+            call([] { SoundManager::getInstance()->playSound("SE_Shot.mp3"); }), eng::FadeIn::create(0.1f)));
     }
 
     const eng::Size win = eng::Director::getInstance()->getWinSize();

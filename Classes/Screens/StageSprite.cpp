@@ -14,14 +14,14 @@ constexpr float kAnimationDelay = 0.3f;
 
 StageSprite* StageSprite::create(int level) {
     auto* piece = new (std::nothrow) StageSprite();
-    return eng::detail::finishCreate(piece, piece && piece->initWithLevel(level));
+    return eng::finishCreate(piece, piece && piece->initWithLevel(level));
 }
 
 StageSprite* StageSprite::createEmpty(int level) {
     auto* piece = new (std::nothrow) StageSprite();
     const bool ok = piece && piece->eng::Sprite::init();
     if (ok) piece->setLevel(level);
-    return eng::detail::finishCreate(piece, ok);
+    return eng::finishCreate(piece, ok);
 }
 
 bool StageSprite::initWithLevel(int value) {

@@ -10,6 +10,7 @@
 #include "Screens/OpeningAnimationSprite.h"
 #include "Screens/SelectLayer.h"
 #include "Sprites/ExplosionSprite.h"
+#include "Utils/SceneChange.h"
 #include "Utils/CommonFunction.h"
 #include "Utils/GameViewHelper.h"
 #include "Utils/PrivateUserDefault.h"
@@ -41,7 +42,6 @@ constexpr const char* kCaptureFile = "result.png";
 // The badge shows again once ten days have passed since the last look.
 constexpr long long kBadgeInterval = 863999;
 
-void playEnter() { SoundManager::getInstance()->playSound("SE_Enter.mp3", false, 1.f, 0.f, 1.f); }
 
 float buttonScale() {
     float scale = 1.f;
@@ -210,29 +210,25 @@ void TitleLayer::gameStart(GameMode mode) {
         PrivateUserDefault::setSelectionMode(kStorySelectionMode);
         next = SelectLayer::scene();
     }
-    if (!next) {
-        eng::log("TitleLayer: the next screen cannot be built");
-        return;
-    }
-    eng::Director::getInstance()->replaceScene(eng::TransitionFade::create(kFadeDuration, next));
+    fadeToScene(next, kFadeDuration, "TitleLayer");
 }
 
 void TitleLayer::gameStart() { gameStart(GameModeStory); }
 
 void TitleLayer::startTouched(eng::Ref* /*sender*/) {
-    playEnter();
+    SoundManager::getInstance()->playSound("SE_Enter.mp3");
     reportFlurryWithEvent("T_GAME_START");
     gameStart(GameModeStory);
 }
 
 void TitleLayer::startEndlessTouched(eng::Ref* /*sender*/) {
-    playEnter();
+    SoundManager::getInstance()->playSound("SE_Enter.mp3");
     reportFlurryWithEvent("T_GAME_START");
     gameStart(GameModeEndless);
 }
 
 void TitleLayer::rankingTouched(eng::Ref* /*sender*/) {
-    playEnter();
+    SoundManager::getInstance()->playSound("SE_Enter.mp3");
     rankingShowLeaderBoard(1);
     reportFlurryWithEvent("T_WORLD_RANKING");
     showInterstitialAdEveryTime();
@@ -256,7 +252,7 @@ void TitleLayer::soundTouched(eng::Ref* sender) {
 }
 
 void TitleLayer::twitterTouched(eng::Ref* /*sender*/) {
-    playEnter();
+    SoundManager::getInstance()->playSound("SE_Enter.mp3");
     reportFlurryWithEvent("T_TWITTER");
     tweetWithPermission(false);
 }
@@ -292,7 +288,7 @@ void TitleLayer::tweet(const std::string& imagePath) {
 }
 
 void TitleLayer::helpTouched(eng::Ref* /*sender*/) {
-    playEnter();
+    SoundManager::getInstance()->playSound("SE_Enter.mp3");
     reportFlurryWithEvent("T_HELP");
     auto* help = HelpLayer::create([] { onSceneEnter(HostSceneTitle); });
     if (!help) {
@@ -303,7 +299,7 @@ void TitleLayer::helpTouched(eng::Ref* /*sender*/) {
 }
 
 void TitleLayer::houseAdTouched(eng::Ref* /*sender*/) {
-    playEnter();
+    SoundManager::getInstance()->playSound("SE_Enter.mp3");
     launchWebView("appinfo");
     // The stored entry is 32 bits: past 2038 it stays at its largest value instead of wrapping.
     const auto now = std::clamp<std::int64_t>(eng::sys::timeNow(), 0, std::numeric_limits<int>::max());
@@ -313,7 +309,7 @@ void TitleLayer::houseAdTouched(eng::Ref* /*sender*/) {
 }
 
 void TitleLayer::moreAppsTouched(eng::Ref* /*sender*/) {
-    playEnter();
+    SoundManager::getInstance()->playSound("SE_Enter.mp3");
     eng::log("%s", __PRETTY_FUNCTION__);
     reportFlurryWithEvent("T_RECOMMEND_BUTTON");
 }

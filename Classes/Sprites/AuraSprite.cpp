@@ -8,7 +8,7 @@
 
 AuraSprite* AuraSprite::create() {
     auto* aura = new (std::nothrow) AuraSprite();
-    return eng::detail::finishCreate(aura, aura && aura->init());
+    return eng::finishCreate(aura, aura && aura->init());
 }
 
 bool AuraSprite::init() {

@@ -10,7 +10,7 @@
 
 BackgroundSprite* BackgroundSprite::create(int type) {
     auto* background = new (std::nothrow) BackgroundSprite();
-    return eng::detail::finishCreate(background, background && background->init(type));
+    return eng::finishCreate(background, background && background->init(type));
 }
 
 bool BackgroundSprite::init(int type) {

@@ -65,7 +65,7 @@ eng::Vec2 midpoint(const eng::Vec2& a, const eng::Vec2& b, float div) {
 
 BallSprite* BallSprite::create(const eng::Vec2& start, float hitLineY, const eng::Vec2& playerPos) {
     auto* ball = new (std::nothrow) BallSprite();
-    return eng::detail::finishCreate(ball, ball && ball->init(start, hitLineY, playerPos));
+    return eng::finishCreate(ball, ball && ball->init(start, hitLineY, playerPos));
 }
 
 BallSprite::~BallSprite() = default;
@@ -151,7 +151,7 @@ void BallSprite::ballHitTable() {
 
 void BallSprite::ballAfterHitTable() { setIsPause(false); }
 
-void BallSprite::playSoundBound() { SoundManager::getInstance()->playSound(kBoundSound, false, 1.f, 0.f, 1.f); }
+void BallSprite::playSoundBound() { SoundManager::getInstance()->playSound(kBoundSound); }
 
 void BallSprite::reset() {
     setPosition(originalPosition);

@@ -65,7 +65,7 @@ std::vector<Vec2> zigzag(float step, bool mirrored) {
 
 BallSpriteEndless* BallSpriteEndless::create(const Vec2& position, float hitLineY, const Vec2& playerPosition) {
     auto* ball = new (std::nothrow) BallSpriteEndless();
-    return eng::detail::finishCreate(ball, ball && ball->init(position, hitLineY, playerPosition));
+    return eng::finishCreate(ball, ball && ball->init(position, hitLineY, playerPosition));
 }
 
 bool BallSpriteEndless::init(const Vec2& position, float hitLineY, const Vec2& playerPosition) {

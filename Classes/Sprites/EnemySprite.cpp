@@ -41,14 +41,14 @@ eng::Animate* animateFor(int type, int level, const char* kind, int last, float 
 }
 
 void playHitSound() {
-    SoundManager::getInstance()->playSound("SE_Hit.mp3", false, 1.f, 0.f, 1.f);
+    SoundManager::getInstance()->playSound("SE_Hit.mp3");
 }
 
 }  // namespace
 
 EnemySprite* EnemySprite::create(int type, int level) {
     auto* enemy = new (std::nothrow) EnemySprite();
-    return eng::detail::finishCreate(enemy, enemy && enemy->init(type, level));
+    return eng::finishCreate(enemy, enemy && enemy->init(type, level));
 }
 
 EnemySprite::EnemySprite() = default;

@@ -50,7 +50,7 @@ EnemySpriteEndless::~EnemySpriteEndless() = default;
 
 EnemySpriteEndless* EnemySpriteEndless::create(int type, int level) {
     auto* enemy = new (std::nothrow) EnemySpriteEndless();
-    return eng::detail::finishCreate(enemy, enemy && enemy->init(type, level));
+    return eng::finishCreate(enemy, enemy && enemy->init(type, level));
 }
 
 bool EnemySpriteEndless::init(int type, int level) {
@@ -112,7 +112,7 @@ void EnemySpriteEndless::reportHit() {
 }
 
 void EnemySpriteEndless::serve() {
-    SoundManager::getInstance()->playSound("SE_Hit.mp3", false, 1.f, 0.f, 1.f);
+    SoundManager::getInstance()->playSound("SE_Hit.mp3");
     stopAllActions();
     runAction(eng::Sequence::create(_serveAnimate.get(), eng::CallFunc::create([this] { afterHit(); })));
 }

@@ -8,7 +8,7 @@
 
 ExplosionSprite* ExplosionSprite::create() {
     auto* explosion = new (std::nothrow) ExplosionSprite();
-    return eng::detail::finishCreate(explosion, explosion && explosion->init());
+    return eng::finishCreate(explosion, explosion && explosion->init());
 }
 
 bool ExplosionSprite::init() {

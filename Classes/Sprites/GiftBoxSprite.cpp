@@ -9,7 +9,7 @@
 
 GiftBoxSprite* GiftBoxSprite::create() {
     auto* box = new (std::nothrow) GiftBoxSprite();
-    return eng::detail::finishCreate(box, box && box->init());
+    return eng::finishCreate(box, box && box->init());
 }
 
 bool GiftBoxSprite::init() {

@@ -20,13 +20,11 @@ constexpr float kCheerWait = 1.0f;
 constexpr std::array<float, 3> kFastTimings{0.06f, 0.18f, 0.12f};
 constexpr std::array<float, 3> kNormalTimings{0.1f, 0.3f, 0.2f};
 
-void playSound(const char* file) { SoundManager::getInstance()->playSound(file, false, 1.f, 0.f, 1.f); }
-
 }  // namespace
 
 PlayerSprite* PlayerSprite::create() {
     auto* player = new (std::nothrow) PlayerSprite();
-    return eng::detail::finishCreate(player, player && player->init());
+    return eng::finishCreate(player, player && player->init());
 }
 
 PlayerSprite::PlayerSprite() = default;
@@ -74,7 +72,7 @@ void PlayerSprite::moveLeft() { setPose(kDirectionLeft, _moveLeftAnimate.get());
 void PlayerSprite::moveRight() { setPose(kDirectionRight, _moveRightAnimate.get()); }
 
 void PlayerSprite::hit(bool left) {
-    playSound("SE_Hit.mp3");
+    SoundManager::getInstance()->playSound("SE_Hit.mp3");
     IsHitting = true;
     IsReadyHit = false;
     if (left)
@@ -129,18 +127,18 @@ void PlayerSprite::animationWin() {
 void PlayerSprite::animationLastHit() {
     CurrentDirection = kDirectionSmash;
     stopAllActions();
-    playSound("SE_smash_charge.mp3");
+    SoundManager::getInstance()->playSound("SE_smash_charge.mp3");
     // The smash sound falls exactly when the charge ends and the finishing frames begin.
     const float charge = _smashChargeAnimate->getDuration() * static_cast<float>(kSmashChargeTimes);
     runAction(eng::Sequence::create(eng::DelayTime::create(charge),
-                                    eng::CallFunc::create([] { playSound("SE_smash.mp3"); })));
+                                    eng::CallFunc::create([] { SoundManager::getInstance()->playSound("SE_smash.mp3"); })));
     runAction(eng::Sequence::create(eng::Repeat::create(_smashChargeAnimate.get(), kSmashChargeTimes),
                                     _smashFinishAnimate.get(), eng::CallFunc::create([this] {
-                                        playSound("SE_Fall.mp3");
+                                        SoundManager::getInstance()->playSound("SE_Fall.mp3");
                                         animationWin();
                                     }),
                                     eng::DelayTime::create(kCheerWait), eng::CallFunc::create([] {
-                                        playSound("SE_win2.mp3");
-                                        playSound("SE_Cheer.mp3");
+                                        SoundManager::getInstance()->playSound("SE_win2.mp3");
+                                        SoundManager::getInstance()->playSound("SE_Cheer.mp3");
                                     })));
 }

@@ -26,7 +26,7 @@ PlayerSpriteEndless::~PlayerSpriteEndless() = default;
 
 PlayerSpriteEndless* PlayerSpriteEndless::create() {
     auto* player = new (std::nothrow) PlayerSpriteEndless();
-    return eng::detail::finishCreate(player, player && player->initPlayer());
+    return eng::finishCreate(player, player && player->initPlayer());
 }
 
 bool PlayerSpriteEndless::initPlayer() {

@@ -18,7 +18,7 @@ const char* iconPattern(bool up) { return up ? "main_ef_icon_up_%d.png" : "main_
 
 PowerEffectSprite* PowerEffectSprite::create(bool up) {
     auto* effect = new (std::nothrow) PowerEffectSprite();
-    return eng::detail::finishCreate(effect, effect && effect->init(up));
+    return eng::finishCreate(effect, effect && effect->init(up));
 }
 
 bool PowerEffectSprite::init(bool up) {

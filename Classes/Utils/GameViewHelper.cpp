@@ -44,6 +44,11 @@ eng::Vec2 GameViewHelper::getNativeScreenScale() {
     return s_nativeScreenScale;
 }
 
+void GameViewHelper::resetCachedScales() {
+    s_nativeScreenScale = eng::Vec2::ZERO;
+    s_bgScaleRate = eng::Vec2::ZERO;
+}
+
 eng::Vec2 GameViewHelper::getBGScaleRate() {
     if (s_bgScaleRate == eng::Vec2::ZERO) {
         const eng::Size win = eng::Director::getInstance()->getWinSize();

@@ -22,6 +22,8 @@ public:
     [[nodiscard]] static bool isAspectRatioWidePortrait();
     // Frame height over width exactly 1.5.
     [[nodiscard]] static bool isIphone4s();
+    // Forgets both cached scales, as a new run of the game starts without them.
+    static void resetCachedScales();
     // Sets a TrueType label's font size, truncated to whole points.
     static void changeLabelTTFFontSize(eng::Label* label, float size);
 

@@ -15,8 +15,9 @@ public:
 
     bool init();
 
-    // With sound off, plays nothing and returns 0.
-    unsigned int playSound(const char* file, bool loop, float pitch, float pan, float gain);
+    // With sound off, plays nothing and returns 0. The defaults are every effect's: once, at normal
+    // pitch, centred, at full gain.
+    unsigned int playSound(const char* file, bool loop = false, float pitch = 1.f, float pan = 0.f, float gain = 1.f);
     // Stops the latest play of the file.
     void stopSound(const char* file);
     void stopSound(int soundId);

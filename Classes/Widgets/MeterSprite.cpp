@@ -8,7 +8,7 @@
 
 MeterSprite* MeterSprite::create(const char* frameName, const char* barFrameName) {
     auto* meter = new (std::nothrow) MeterSprite();
-    return eng::detail::finishCreate(meter, meter && meter->initWithFrameNames(frameName, barFrameName));
+    return eng::finishCreate(meter, meter && meter->initWithFrameNames(frameName, barFrameName));
 }
 
 bool MeterSprite::initWithFrameNames(const char* frameName, const char* barFrameName) {

@@ -18,7 +18,7 @@ constexpr double kTimeEpsilon = 1e-5;
 
 TransitionScene* TransitionScene::create(float duration, Scene* scene) {
     auto* t = new (std::nothrow) TransitionScene();
-    return detail::finishCreate(t, t && t->initWithDuration(duration, scene));
+    return finishCreate(t, t && t->initWithDuration(duration, scene));
 }
 
 bool TransitionScene::initWithDuration(float duration, Scene* scene) {
@@ -138,7 +138,7 @@ void TransitionFade::drawCover(render::Renderer& renderer) {
 
 TransitionFade* TransitionFade::create(float duration, Scene* scene, const Color3B& color) {
     auto* t = new (std::nothrow) TransitionFade();
-    return detail::finishCreate(t, t && t->initWithDuration(duration, scene, color));
+    return finishCreate(t, t && t->initWithDuration(duration, scene, color));
 }
 
 bool TransitionFade::initWithDuration(float duration, Scene* scene, const Color3B& color) {

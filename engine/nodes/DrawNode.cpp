@@ -11,7 +11,7 @@ namespace eng {
 
 DrawNode* DrawNode::create() {
     auto* node = new (std::nothrow) DrawNode();
-    return detail::finishCreate(node, node && node->init());
+    return finishCreate(node, node && node->init());
 }
 
 void DrawNode::drawSegment(const Vec2& from, const Vec2& to, float radius, const Color4F& color) {

@@ -19,13 +19,13 @@ Label::Label() {
 
 Label* Label::create() {
     auto* label = new (std::nothrow) Label();
-    return detail::finishCreate(label, label && label->init());
+    return finishCreate(label, label && label->init());
 }
 
 Label* Label::createWithBMFont(const std::string& fntFile, const std::string& text, TextHAlignment hAlignment,
                                int maxLineWidth, const Vec2& imageOffset) {
     auto* label = new (std::nothrow) Label();
-    if (!label || !label->init()) return detail::finishCreate(label, false);
+    if (!label || !label->init()) return finishCreate(label, false);
     label->_kind = Kind::BMFONT;
     label->_bmFontPath = fntFile;
     label->_hAlignment = hAlignment;
@@ -33,13 +33,13 @@ Label* Label::createWithBMFont(const std::string& fntFile, const std::string& te
     label->_imageOffset = imageOffset;
     label->_text = text;
     label->updateContentSize();
-    return detail::finishCreate(label, true);
+    return finishCreate(label, true);
 }
 
 Label* Label::createWithTTF(const std::string& text, const std::string& fontFile, float fontSize,
                             const Size& dimensions, TextHAlignment hAlignment, TextVAlignment vAlignment) {
     auto* label = new (std::nothrow) Label();
-    if (!label || !label->init()) return detail::finishCreate(label, false);
+    if (!label || !label->init()) return finishCreate(label, false);
     label->_kind = Kind::TTF;
     label->_ttfConfig = TTFConfig(fontFile, fontSize);
     label->_dimensions = dimensions;
@@ -47,7 +47,7 @@ Label* Label::createWithTTF(const std::string& text, const std::string& fontFile
     label->_vAlignment = vAlignment;
     label->_text = text;
     label->updateContentSize();
-    return detail::finishCreate(label, true);
+    return finishCreate(label, true);
 }
 
 Label* Label::createWithTTF(const TTFConfig& config, const std::string& text, TextHAlignment hAlignment,

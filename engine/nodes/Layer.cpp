@@ -18,7 +18,7 @@ Layer::~Layer() { unregisterTouchListener(); }
 
 Layer* Layer::create() {
     auto* layer = new (std::nothrow) Layer();
-    return detail::finishCreate(layer, layer && layer->init());
+    return finishCreate(layer, layer && layer->init());
 }
 
 bool Layer::init() {
@@ -110,17 +110,17 @@ void Layer::onTouchesCancelled(const std::vector<Touch*>&, Event*) {}
 
 LayerColor* LayerColor::create() {
     auto* layer = new (std::nothrow) LayerColor();
-    return detail::finishCreate(layer, layer && layer->init());
+    return finishCreate(layer, layer && layer->init());
 }
 
 LayerColor* LayerColor::create(const Color4B& color) {
     auto* layer = new (std::nothrow) LayerColor();
-    return detail::finishCreate(layer, layer && layer->initWithColor(color));
+    return finishCreate(layer, layer && layer->initWithColor(color));
 }
 
 LayerColor* LayerColor::create(const Color4B& color, float width, float height) {
     auto* layer = new (std::nothrow) LayerColor();
-    return detail::finishCreate(layer, layer && layer->initWithColor(color, width, height));
+    return finishCreate(layer, layer && layer->initWithColor(color, width, height));
 }
 
 bool LayerColor::init() { return initWithColor(Color4B(0, 0, 0, 0)); }

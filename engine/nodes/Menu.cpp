@@ -20,7 +20,7 @@ Menu* Menu::create() { return createWithArray({}); }
 
 Menu* Menu::createWithArray(const std::vector<MenuItem*>& items) {
     auto* menu = new (std::nothrow) Menu();
-    return detail::finishCreate(menu, menu && menu->initWithArray(items));
+    return finishCreate(menu, menu && menu->initWithArray(items));
 }
 
 bool Menu::init() { return initWithArray({}); }

@@ -11,7 +11,7 @@ MenuItem* MenuItem::create() { return create(Callback()); }
 
 MenuItem* MenuItem::create(const Callback& callback) {
     auto* item = new (std::nothrow) MenuItem();
-    return detail::finishCreate(item, item && item->initWithCallback(callback));
+    return finishCreate(item, item && item->initWithCallback(callback));
 }
 
 bool MenuItem::init() { return initWithCallback(Callback()); }
@@ -56,7 +56,7 @@ MenuItemSprite* MenuItemSprite::create(Node* normalImage, Node* selectedImage, c
 MenuItemSprite* MenuItemSprite::create(Node* normalImage, Node* selectedImage, Node* disabledImage,
                                        const Callback& callback) {
     auto* item = new (std::nothrow) MenuItemSprite();
-    return detail::finishCreate(item,
+    return finishCreate(item,
                                 item && item->initWithNormalSprite(normalImage, selectedImage, disabledImage, callback));
 }
 
@@ -133,7 +133,7 @@ MenuItemToggle::~MenuItemToggle() {
 
 MenuItemToggle* MenuItemToggle::createWithCallback(const Callback& callback, const std::vector<MenuItem*>& items) {
     auto* toggle = new (std::nothrow) MenuItemToggle();
-    return detail::finishCreate(toggle, toggle && toggle->initWithCallback(callback, items));
+    return finishCreate(toggle, toggle && toggle->initWithCallback(callback, items));
 }
 
 bool MenuItemToggle::initWithCallback(const Callback& callback, const std::vector<MenuItem*>& items) {

@@ -43,7 +43,7 @@ Node::Node() {
 
 Node* Node::create() {
     auto* node = new (std::nothrow) Node();
-    return detail::finishCreate(node, node && node->init());
+    return finishCreate(node, node && node->init());
 }
 
 bool Node::init() { return true; }

@@ -1,8 +1,13 @@
 #pragma once
-// Finishes two-phase creation for node kinds whose constructors are not public.
+// Two-phase creation of a node whose constructor only its own class can reach. The class's create
+// function makes the node, runs its init and hands both here:
+//     auto* layer = new (std::nothrow) MyLayer();
+//     return eng::finishCreate(layer, layer && layer->init());
+// An initialised node goes to the autorelease pool and comes back; a node whose init failed is
+// deleted and the result is nullptr. Kinds with a public constructor use createAutoreleased.
 #include "engine/base/Ref.h"
 
-namespace eng::detail {
+namespace eng {
 
 template <class T>
 T* finishCreate(T* node, bool initialised) {
@@ -14,4 +19,4 @@ T* finishCreate(T* node, bool initialised) {
     return nullptr;
 }
 
-}  // namespace eng::detail
+}  // namespace eng

@@ -64,7 +64,7 @@ ParticleSystemQuad::~ParticleSystemQuad() {
 
 ParticleSystemQuad* ParticleSystemQuad::create(const std::string& plistFile) {
     auto* system = new (std::nothrow) ParticleSystemQuad();
-    return detail::finishCreate(system, system && system->initWithFile(plistFile));
+    return finishCreate(system, system && system->initWithFile(plistFile));
 }
 
 bool ParticleSystemQuad::initWithFile(const std::string& plistFile) {

@@ -42,7 +42,7 @@ ProgressTimer* ProgressTimer::create(Sprite* sprite) {
         return nullptr;
     }
     auto* timer = new (std::nothrow) ProgressTimer();
-    return detail::finishCreate(timer, timer && timer->initWithSprite(sprite));
+    return finishCreate(timer, timer && timer->initWithSprite(sprite));
 }
 
 bool ProgressTimer::initWithSprite(Sprite* sprite) {

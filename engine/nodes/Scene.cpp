@@ -12,7 +12,7 @@ Scene::Scene() {
 
 Scene* Scene::create() {
     auto* scene = new (std::nothrow) Scene();
-    return detail::finishCreate(scene, scene && scene->init());
+    return finishCreate(scene, scene && scene->init());
 }
 
 bool Scene::init() {

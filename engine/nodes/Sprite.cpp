@@ -31,7 +31,7 @@ Sprite::~Sprite() {
 
 Sprite* Sprite::create() {
     auto* sprite = new (std::nothrow) Sprite();
-    return detail::finishCreate(sprite, sprite && sprite->init());
+    return finishCreate(sprite, sprite && sprite->init());
 }
 
 Sprite* Sprite::createWithSpriteFrame(SpriteFrame* frame) {
@@ -40,12 +40,12 @@ Sprite* Sprite::createWithSpriteFrame(SpriteFrame* frame) {
         return nullptr;
     }
     auto* sprite = new (std::nothrow) Sprite();
-    return detail::finishCreate(sprite, sprite && sprite->initWithSpriteFrame(frame));
+    return finishCreate(sprite, sprite && sprite->initWithSpriteFrame(frame));
 }
 
 Sprite* Sprite::createWithSpriteFrameName(const std::string& name) {
     auto* sprite = new (std::nothrow) Sprite();
-    return detail::finishCreate(sprite, sprite && sprite->initWithSpriteFrameName(name));
+    return finishCreate(sprite, sprite && sprite->initWithSpriteFrameName(name));
 }
 
 Sprite* Sprite::createWithTexture(Texture2D* texture) {
@@ -54,12 +54,12 @@ Sprite* Sprite::createWithTexture(Texture2D* texture) {
         return nullptr;
     }
     auto* sprite = new (std::nothrow) Sprite();
-    return detail::finishCreate(sprite, sprite && sprite->initWithTexture(texture));
+    return finishCreate(sprite, sprite && sprite->initWithTexture(texture));
 }
 
 Sprite* Sprite::create(const std::string& filename) {
     auto* sprite = new (std::nothrow) Sprite();
-    return detail::finishCreate(sprite, sprite && sprite->initWithFile(filename));
+    return finishCreate(sprite, sprite && sprite->initWithFile(filename));
 }
 
 bool Sprite::init() { return Node::init(); }

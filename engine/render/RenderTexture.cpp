@@ -39,7 +39,7 @@ RenderTexture::~RenderTexture() {
 
 RenderTexture* RenderTexture::create(int pixelWidth, int pixelHeight) {
     auto* target = new (std::nothrow) RenderTexture();
-    return detail::finishCreate(target, target && target->initWithSize(pixelWidth, pixelHeight));
+    return finishCreate(target, target && target->initWithSize(pixelWidth, pixelHeight));
 }
 
 bool RenderTexture::initWithSize(int pixelWidth, int pixelHeight) {

@@ -8,18 +8,19 @@
 #include <sstream>
 
 #include "engine/platform/System.h"
+#include "harness/TempDir.h"
 
 namespace desktop {
 namespace {
 
 TEST(RunGame, FixedClockAdvancesOneSecondEverySixtyFrames) {
-    char pattern[] = "/tmp/bm_rungame_XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
+    const eng::test::TempDir data("bm_rungame");
+    ASSERT_TRUE(data.ok());
     RunnerOptions options;
     options.noJvm = true;
     options.headless = true;
     options.quiet = true;
-    options.dataDir = pattern;
+    options.dataDir = data.str();
     options.frames = 121;  // frames 0 to 120: two seconds on
     options.clockStart = 1'000'000'000;
     std::ostringstream err;
@@ -27,7 +28,6 @@ TEST(RunGame, FixedClockAdvancesOneSecondEverySixtyFrames) {
     ASSERT_EQ(runGame(options, err), 0) << err.str();
 
     EXPECT_EQ(eng::sys::timeNow(), 1'000'000'002);
-    std::filesystem::remove_all(pattern);
 }
 
 }  // namespace

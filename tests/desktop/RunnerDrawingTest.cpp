@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "harness/RenderHarness.h"
+#include "harness/TempDir.h"
 
 extern char** environ;
 
@@ -31,13 +32,8 @@ std::string readFile(const fs::path& path) {
 class RunnerDrawing : public ::testing::Test {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/bm_drawing_XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir = pattern;
-    }
-    void TearDown() override {
-        std::error_code ec;
-        fs::remove_all(dir, ec);
+        ASSERT_TRUE(temp.ok());
+        dir = temp.path();
     }
 
     // The exit code; stdout in `out`, stderr in `err`. `extraEnv` entries are NAME=VALUE.
@@ -69,6 +65,7 @@ protected:
         return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     }
 
+    eng::test::TempDir temp{"bm_drawing"};
     fs::path dir;
     std::string out;
     std::string err;

@@ -17,6 +17,7 @@
 #include <sstream>
 
 #include "engine/jni/JvmCanRun.h"
+#include "harness/TempDir.h"
 
 extern char** environ;
 
@@ -37,13 +38,8 @@ std::string readFile(const fs::path& path) {
 class RunnerProcess : public ::testing::Test {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/bm_runner_XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir = pattern;
-    }
-    void TearDown() override {
-        std::error_code ec;
-        fs::remove_all(dir, ec);
+        ASSERT_TRUE(temp.ok());
+        dir = temp.path();
     }
 
     fs::path write(const std::string& name, const std::string& text) {
@@ -104,6 +100,7 @@ protected:
 
     static constexpr int kCannotDropPowers = 99;
 
+    eng::test::TempDir temp{"bm_runner"};
     fs::path dir;
     std::string out;
     std::string err;

@@ -1,4 +1,5 @@
 #include "desktop/Script.h"
+#include "harness/TempDir.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -121,8 +122,9 @@ TEST(Script, ShippedSampleScriptsParse) {
 }
 
 TEST(Script, AFolderOrAnOversizedFileIsAnError) {
-    const auto dir = std::filesystem::temp_directory_path() / ("bm_script_" + std::to_string(::getpid()));
-    std::filesystem::create_directories(dir);
+    eng::test::TempDir temp("bm_script");
+    ASSERT_TRUE(temp.ok());
+    const std::filesystem::path dir = temp.path();
     const auto big = dir / "big.txt";
     { std::ofstream(big) << "0 quit\n"; }
     std::filesystem::resize_file(big, 5u << 20);
@@ -133,7 +135,6 @@ TEST(Script, AFolderOrAnOversizedFileIsAnError) {
     EXPECT_NE(error.find("not a file"), std::string::npos) << error;
     EXPECT_FALSE(loadScript(big.string(), script, error));
     EXPECT_NE(error.find("larger than"), std::string::npos) << error;
-    std::filesystem::remove_all(dir);
 }
 
 TEST(Script, MissingFileIsAnError) {

@@ -2,12 +2,13 @@
 
 #include <cmath>
 #include <cstdlib>
-#include <filesystem>
+#include <vector>
 
 #include "engine/audio/SimpleAudioEngine.h"
 #include "engine/base/Ref.h"
 #include "engine/director/Director.h"
 #include "engine/director/GLView.h"
+#include "engine/platform/System.h"
 #include "engine/resources/FileUtils.h"
 #include "engine/resources/SpriteFrameCache.h"
 #include "engine/resources/TextureCache.h"
@@ -15,9 +16,26 @@
 
 namespace eng::test {
 
+namespace {
+
+std::vector<void (*)()>& resetHooks() {
+    static std::vector<void (*)()> hooks;
+    return hooks;
+}
+
+}  // namespace
+
+void EngineHarness::addResetHook(void (*hook)()) {
+    if (hook) resetHooks().push_back(hook);
+}
+
+void EngineHarness::runResetHooks() {
+    for (void (*hook)() : resetHooks()) hook();
+}
+
 EngineHarness::EngineHarness(Size frameSize, bool setUpDesign) {
-    char pattern[] = "/tmp/bm_test_XXXXXX";
-    if (char* dir = mkdtemp(pattern)) _writableDir = std::string(dir) + "/";
+    runResetHooks();
+    if (_dir.ok()) _writableDir = _dir.str() + "/";
 
     FileUtils* files = FileUtils::getInstance();
     files->setResourceRoots({BM_RESOURCES_DIR});
@@ -50,8 +68,11 @@ EngineHarness::~EngineHarness() {
     UserDefault::destroyInstance();
     FileUtils::destroyInstance();
     AutoreleasePool::getInstance().clear();
-    std::error_code ec;
-    if (!_writableDir.empty()) std::filesystem::remove_all(_writableDir, ec);
+    runResetHooks();
+    sys::resetRandom();
+    sys::resetClock();
+    sys::clearPlatformLog();
+    sys::clearMessageBoxes();
 }
 
 Director* EngineHarness::director() const { return Director::getInstance(); }

@@ -2,8 +2,12 @@
 // Boots the headless engine for a test: a view with a chosen frame size, the game's design
 // resolution (320 x 480 fixed width, 480 x 320 on a wide frame) at content scale 2, a temporary
 // writable directory with the shipped Resources on the search paths, fixed-dt frame stepping,
-// touches at design points and captured log lines. Destroying it tears the director down.
+// touches at design points and captured log lines. Destroying it tears the director down and
+// puts the engine's seams (random streams, clock, recorded platform calls) back, so the next test
+// in the same process starts as if in a fresh one.
 #include <string>
+
+#include "harness/TempDir.h"
 
 #include "engine/base/Log.h"
 #include "engine/base/Types.h"
@@ -39,13 +43,19 @@ public:
     [[nodiscard]] Director* director() const;
     [[nodiscard]] GLView* view() const;
     [[nodiscard]] const std::string& writableDir() const { return _writableDir; }
+    // State outside the engine (a game's singletons) is put back by hooks its test support adds;
+    // they run when a harness is made and when it goes.
+    static void addResetHook(void (*hook)());
     [[nodiscard]] LogCapture& logs() { return _logs; }
 
 private:
     enum class Phase { BEGIN, MOVE, END, CANCEL };
     void sendTouch(Phase phase, int id, const Vec2& designPoint);
 
+    static void runResetHooks();
+
     LogCapture _logs;  // first, so that it records the set-up too
+    TempDir _dir{"bm_test"};
     std::string _writableDir;
 };
 

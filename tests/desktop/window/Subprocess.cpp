@@ -1,4 +1,5 @@
 #include "desktop/window/Subprocess.h"
+#include "harness/TempDir.h"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -81,11 +82,9 @@ void killProcess(pid_t pid) {
 
 int runTool(const std::vector<std::string>& args, const std::vector<std::string>& env, std::string& out,
             double seconds) {
-    char pattern[] = "/tmp/bm_tool_XXXXXX";
-    const int fd = mkstemp(pattern);
-    if (fd < 0) return -1;
-    close(fd);
-    const std::string outPath = pattern;
+    eng::test::TempDir temp("bm_tool");
+    if (!temp.ok()) return -1;
+    const std::string outPath = (temp / "out.txt").string();
     const pid_t pid = spawnProcess(args, env, outPath, "/dev/null");
     int code = -1;
     if (pid > 0) {
@@ -93,7 +92,6 @@ int runTool(const std::vector<std::string>& args, const std::vector<std::string>
         if (code < 0) killProcess(pid);
     }
     out = readWholeFile(outPath);
-    unlink(outPath.c_str());
     return code;
 }
 

@@ -61,9 +61,8 @@ bool matchIsPlaying(const json& dump) {
 }
 
 void WindowFixture::SetUp() {
-    char pattern[] = "/tmp/bm_window_XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir = pattern;
+    ASSERT_TRUE(temp.ok());
+    dir = temp.path();
     dumpPath = dir / "dump.json";
     fs::create_directories(dir / "data");
 }
@@ -72,8 +71,6 @@ void WindowFixture::TearDown() {
     killProcess(runner);
     if (HasFailure() && err.empty()) err = readWholeFile((dir / "stderr.txt").string());
     if (HasFailure()) std::cerr << "runner's stderr:\n" << err << '\n';
-    std::error_code ec;
-    fs::remove_all(dir, ec);
 }
 
 void WindowFixture::startX(int width, int height) {

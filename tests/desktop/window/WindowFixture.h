@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "desktop/window/XvfbServer.h"
+#include "harness/TempDir.h"
 
 namespace desktop::test {
 
@@ -67,6 +68,7 @@ protected:
     int waitForEnd(double seconds = 20.0);
 
     XvfbServer x;
+    eng::test::TempDir temp{"bm_window"};
     std::filesystem::path dir;
     std::filesystem::path dumpPath;
     std::string windowId;

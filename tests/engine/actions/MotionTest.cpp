@@ -251,6 +251,19 @@ TEST_F(ActionsTest, FadesStartFromTheCurrentOpacity) {
     EXPECT_EQ(node->getOpacity(), 150);
 }
 
+// Half way from 0 to 255 is 127.5: the opacity rounds to the nearest step, half up.
+TEST_F(ActionsTest, FadeRoundsItsMidpointUp) {
+    node->setOpacity(0);
+    node->runAction(FadeIn::create(0.2f));
+    step(6);
+    EXPECT_EQ(node->getOpacity(), 128);
+    node->stopAllActions();
+    node->setOpacity(255);
+    node->runAction(FadeOut::create(0.2f));
+    step(6);
+    EXPECT_EQ(node->getOpacity(), 128);
+}
+
 TEST_F(ActionsTest, TintToStartsFromTheCurrentColour) {
     node->setColor(Color3B(10, 20, 30));
     node->runAction(TintTo::create(0.1f, 175, 0, 0));

@@ -22,21 +22,14 @@ void JvmTest::SetUp() {
     ASSERT_NE(desktop::startJvm({hostJarPath(), true}, &error), nullptr) << error;
     env = getEnv();
     ASSERT_NE(env, nullptr);
-    const auto dir = std::filesystem::temp_directory_path() /
-                     ("bm-jni-" + std::to_string(::getpid()) + "-" +
-                      ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::create_directories(dir);
-    tempDir = dir.string();
-    logPath = (dir / "host.jsonl").string();
+    ASSERT_TRUE(temp.ok());
+    tempDir = temp.str();
+    logPath = (temp / "host.jsonl").string();
     ASSERT_EQ(configureHost({}), "");
     setHostFrame(0);
 }
 
-void JvmTest::TearDown() {
-    if (tempDir.empty()) return;
-    std::error_code ec;
-    std::filesystem::remove_all(tempDir, ec);
-}
+void JvmTest::TearDown() {}
 
 namespace {
 bool lookUp(JniMethodInfo& info, const char* classPath, const char* method, const char* signature) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/jni/JvmCanRun.h"
+#include "harness/TempDir.h"
 
 namespace eng::test {
 
@@ -28,6 +29,7 @@ protected:
 
     JNIEnv* env = nullptr;
     std::string logPath;
+    TempDir temp{"bm_jni"};
     std::string tempDir;
 };
 

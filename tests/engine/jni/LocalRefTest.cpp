@@ -10,6 +10,7 @@
 
 #include "engine/jni/JniHelper.h"
 #include "engine/jni/JvmFixture.h"
+#include "harness/TempDir.h"
 
 namespace eng::test {
 namespace {
@@ -18,8 +19,8 @@ namespace {
 template <class Body>
 std::string jvmStdout(Body body) {
     std::fflush(stdout);
-    const std::string path = (std::filesystem::temp_directory_path() / ("bm-jni-out-" + std::to_string(::getpid())))
-                                 .string();
+    const TempDir temp("bm_jni_out");
+    const std::string path = (temp / "out.txt").string();
     FILE* capture = std::fopen(path.c_str(), "w");
     const int saved = ::dup(1);
     ::dup2(::fileno(capture), 1);
@@ -31,7 +32,6 @@ std::string jvmStdout(Body body) {
     std::ifstream in(path);
     std::stringstream text;
     text << in.rdbuf();
-    std::filesystem::remove(path);
     return text.str();
 }
 

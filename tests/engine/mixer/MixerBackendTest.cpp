@@ -12,6 +12,7 @@
 #include "engine/base/Log.h"
 #include "harness/AllocationCounter.h"
 #include "harness/AudioFiles.h"
+#include "harness/TempDir.h"
 
 namespace eng::test {
 namespace {
@@ -21,9 +22,8 @@ namespace fs = std::filesystem;
 class Mixer : public ::testing::Test {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/bm_mixer_XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir = pattern;
+        ASSERT_TRUE(temp.ok());
+        dir = temp.path();
         setenv("SDL_AUDIODRIVER", "disk", 1);
         setenv("SDL_DISKAUDIOFILE", (dir / "out.raw").c_str(), 1);
         out = DiskAudio((dir / "out.raw").string());
@@ -35,8 +35,6 @@ protected:
         for (AudioClip* c : effects) backend->unloadEffect(c);
         for (AudioClip* c : tunes) backend->unloadMusic(c);
         backend.reset();
-        std::error_code ec;
-        fs::remove_all(dir, ec);
     }
 
     AudioClip* effect(const std::string& name, double seconds, double hertz = 440.0) {
@@ -67,6 +65,7 @@ protected:
         return {out.peak(from, to, 0), out.peak(from, to, 1)};
     }
 
+    TempDir temp{"bm_mixer"};
     fs::path dir;
     std::unique_ptr<AudioBackend> backend;
     std::vector<AudioClip*> effects, tunes;

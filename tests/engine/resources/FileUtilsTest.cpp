@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
-
-#include <cerrno>
+#include <linux/capability.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <functional>
 #include <vector>
@@ -14,6 +16,19 @@ namespace eng::test {
 namespace {
 
 namespace fs = std::filesystem;
+
+// Gives up the capabilities that let root read and search past file permissions, so that they
+// bind this process whoever runs it. True when they are gone.
+bool dropPermissionOverrides() {
+    __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct data[2] = {};
+    if (syscall(SYS_capget, &header, data) != 0) return false;
+    const unsigned mask = ~((1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH));
+    data[0].effective &= mask;
+    data[0].permitted &= mask;
+    data[0].inheritable &= mask;
+    return syscall(SYS_capset, &header, data) == 0;
+}
 
 // Two roots, each with the search paths "data" and "images" below it, holding files named after
 // where they sit so that the winner of a look-up is plain to see.
@@ -220,13 +235,17 @@ TEST_F(ResourceTest, AFolderIsNotReadAsAFile) {
     EXPECT_TRUE(logs().contains("cannot open"));
 }
 
+// Root reads any file, so the read runs in a child process that has given up that power.
 TEST_F(ResourceTest, UnreadableFileGivesEmptyDataAndALogLine) {
-    if (geteuid() == 0) GTEST_SKIP() << "permissions do not bind root";
     writeFile(root / "data/locked.txt", "secret");
     fs::permissions(root / "data/locked.txt", fs::perms::none);
 
-    EXPECT_TRUE(FileUtils::getInstance()->getStringFromFile("locked.txt").empty());
-    EXPECT_TRUE(logs().contains("cannot open"));
+    auto readLocked = [this] {
+        if (!dropPermissionOverrides()) std::_Exit(2);
+        const bool empty = FileUtils::getInstance()->getStringFromFile("locked.txt").empty();
+        std::_Exit(empty && logs().contains("cannot open") ? 0 : 1);
+    };
+    EXPECT_EXIT(readLocked(), testing::ExitedWithCode(0), "");
 }
 
 // ---- writable path and writing --------------------------------------------------------------------
@@ -292,12 +311,16 @@ TEST_F(ResourceTest, FailedWriteReportsAndKeepsTheOldFile) {
     EXPECT_FALSE(files->writeStringToFile("x", ""));
     EXPECT_TRUE(logs().contains("cannot write"));
 
-    if (geteuid() != 0) {
-        fs::permissions(root / "keep", fs::perms::owner_read | fs::perms::owner_exec);
-        EXPECT_FALSE(files->writeStringToFile("new", (root / "keep/old.txt").string()));
-        fs::permissions(root / "keep", fs::perms::owner_all);
-        EXPECT_EQ(files->getStringFromFile((root / "keep/old.txt").string()), "old");
-    }
+    // A folder that cannot be written to keeps its file; root tries from a child that has given up
+    // the power to write anyway.
+    fs::permissions(root / "keep", fs::perms::owner_read | fs::perms::owner_exec);
+    auto writeLocked = [&] {
+        if (!dropPermissionOverrides()) std::_Exit(2);
+        std::_Exit(files->writeStringToFile("new", (root / "keep/old.txt").string()) ? 1 : 0);
+    };
+    EXPECT_EXIT(writeLocked(), testing::ExitedWithCode(0), "");
+    fs::permissions(root / "keep", fs::perms::owner_all);
+    EXPECT_EQ(files->getStringFromFile((root / "keep/old.txt").string()), "old");
 }
 
 TEST_F(ResourceTest, ValueMapWrittenToTheWritablePathReadsBack) {

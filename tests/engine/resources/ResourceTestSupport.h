@@ -17,6 +17,7 @@
 #include "engine/resources/SpriteFrameCache.h"
 #include "engine/resources/TextureCache.h"
 #include "harness/EngineHarness.h"
+#include "harness/TempDir.h"
 
 namespace eng::test {
 
@@ -54,10 +55,8 @@ class ResourceTest : public ::testing::Test {
 protected:
     void SetUp() override {
         harness = std::make_unique<EngineHarness>();
-        char pattern[] = "/tmp/bm_resources_XXXXXX";
-        char* dir = mkdtemp(pattern);
-        ASSERT_NE(dir, nullptr);
-        root = std::filesystem::path(dir);
+        ASSERT_TRUE(temp.ok());
+        root = temp.path();
         FileUtils::getInstance()->setResourceRoots({root.string()});
         FileUtils::getInstance()->setSearchPaths({"images", "data", "fonts"});
     }
@@ -66,13 +65,12 @@ protected:
         TextureCache::destroyInstance();
         harness.reset();
         FileUtils::destroyInstance();
-        std::error_code ec;
-        std::filesystem::remove_all(root, ec);
     }
     [[nodiscard]] LogCapture& logs() { return harness->logs(); }
     void step(int frames = 1) { harness->step(frames); }
 
     std::unique_ptr<EngineHarness> harness;
+    TempDir temp{"bm_resources"};
     std::filesystem::path root;
 };
 

@@ -318,9 +318,9 @@ TEST_F(Textures, LoadsStillQueuedWhenTheDirectorGoesAwayAreHarmless) {
 }
 
 TEST(PngHeader, ReadsTheSizeOfRealImagesOnly) {
-    char pattern[] = "/tmp/bm_png_XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    const fs::path dir(pattern);
+    const TempDir temp("bm_png");
+    ASSERT_TRUE(temp.ok());
+    const fs::path dir = temp.path();
     writePng(dir / "wide.png", 300, 7);
     std::string truncated("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR\0\0", 18);
     writeFile(dir / "short.png", truncated);

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "engine/base/Log.h"
+#include "harness/TempDir.h"
 #include "engine/storage/UserDefault.h"
 
 namespace eng::test {
@@ -20,9 +21,8 @@ class StoreTest : public ::testing::Test {
 protected:
     void SetUp() override {
         setLogToStderr(false);
-        char pattern[] = "/tmp/bm_store_XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir = pattern;
+        ASSERT_TRUE(temp.ok());
+        dir = temp.str();
         path = dir + "/UserDefault.sqlite";
         UserDefault::setStorePath(path);
     }
@@ -30,8 +30,6 @@ protected:
     void TearDown() override {
         UserDefault::destroyInstance();
         UserDefault::setStorePath("");
-        std::error_code ec;
-        std::filesystem::remove_all(dir, ec);
         setLogToStderr(true);
     }
 
@@ -100,6 +98,7 @@ protected:
         return found;
     }
 
+    TempDir temp{"bm_store"};
     std::string dir;
     std::string path;
 };

@@ -13,6 +13,7 @@
 #include "engine/jni/JniHelper.h"
 #include "engine/platform/System.h"
 #include "game/bridge/BridgeFixture.h"
+#include "harness/FreshProcess.h"
 
 namespace {
 
@@ -32,12 +33,20 @@ void expectEveryFallback() {
     showHintAlert("hint", 1);
 }
 
+// Each case needs a JVM that has never seen the host's classes and defines classes of its own,
+// which a JVM keeps for good: among other cases it runs again in a process of its own.
 class MissingHostTest : public game_test::BridgeTest {
 protected:
     MissingHostTest() : BridgeTest({640.f, 960.f}, false) {}
+    void SetUp() override {
+        ranElsewhere = !eng::test::inFreshProcess();
+        if (!ranElsewhere) BridgeTest::SetUp();
+    }
+    bool ranElsewhere = false;
 };
 
 TEST_F(MissingHostTest, MissingClassesTakeTheFallbackWithNoPendingException) {
+    if (ranElsewhere) return;
     eng::JniMethodInfo probe;
     if (eng::getStaticMethodInfo(probe, "com/brindlemarsh/game/Brindlemarsh", "onSceneEnter", "(I)V")) {
         env->DeleteLocalRef(probe.classID);
@@ -69,6 +78,7 @@ std::vector<jbyte> emptyClassFile(const std::string& name) {
 }
 
 TEST_F(MissingHostTest, MissingMethodsTakeTheFallbackWithNoPendingException) {
+    if (ranElsewhere) return;
     for (const char* name : {"com/brindlemarsh/game/Brindlemarsh", "com/brindlemarsh/vardelune/VardeluneManager"}) {
         const auto bytes = emptyClassFile(name);
         jclass cls = env->DefineClass(name, nullptr, bytes.data(), static_cast<jsize>(bytes.size()));
@@ -131,6 +141,7 @@ std::vector<jbyte> throwingClassFile(const std::string& name,
 }
 
 TEST_F(MissingHostTest, AHostThatThrowsLeavesNoPendingExceptionAndYieldsTheFallback) {
+    if (ranElsewhere) return;
     const std::pair<const char*, std::vector<std::pair<std::string, std::string>>> classes[] = {
         {"com/brindlemarsh/game/Brindlemarsh",
          {{"getIsConnected", "()Z"},
@@ -190,6 +201,7 @@ std::vector<jbyte> nullStringClassFile(const std::string& name, const std::strin
 }
 
 TEST_F(MissingHostTest, ANullStringFromTheHostReadsEmpty) {
+    if (ranElsewhere) return;
     const auto bytes = nullStringClassFile("com/brindlemarsh/vardelune/VardeluneManager", "getVardeluneVideoAdType");
     jclass cls = env->DefineClass("com/brindlemarsh/vardelune/VardeluneManager", nullptr, bytes.data(),
                                   static_cast<jsize>(bytes.size()));
@@ -206,8 +218,10 @@ TEST_F(MissingHostTest, ANullStringFromTheHostReadsEmpty) {
     for (const auto& line : eng::sys::platformLogLines()) EXPECT_EQ(line.text.find("no host method"), std::string::npos);
 }
 
+// A JVM, once started, stays for the life of the process.
 TEST(NoJvmTest, EveryCallTakesItsFallback) {
-    if (eng::getJavaVM()) GTEST_SKIP() << "this process has a JVM";
+    if (!eng::test::inFreshProcess()) return;
+    ASSERT_EQ(eng::getJavaVM(), nullptr);
     game_test::GameBoot boot;
     expectEveryFallback();
 }

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 #include "engine/jni/JvmCanRun.h"
+#include "harness/TempDir.h"
 
 namespace {
 
@@ -30,9 +31,9 @@ TEST_P(RunnerLaunchTest, FreshLaunchReachesTheTitle) {
     const char* binary = std::getenv("BM_BINARY_DIR");
     const fs::path runner = fs::path(binary && *binary ? binary : BM_BINARY_DIR) / "bin" / "brindlemarsh";
     ASSERT_TRUE(fs::exists(runner)) << runner;
-    const fs::path dir = fs::temp_directory_path() / ("bm-runner-" + std::to_string(::getpid()));
-    fs::remove_all(dir);
-    fs::create_directories(dir);
+    const eng::test::TempDir temp("bm_runner");
+    ASSERT_TRUE(temp.ok());
+    const fs::path dir = temp.path();
     const fs::path host = dir / "host.jsonl";
     const fs::path dump = dir / "dump.json";
     const std::string command = runner.string() + " --headless --frames 30 --quiet --check-jni --frame-size " +
@@ -67,7 +68,6 @@ TEST_P(RunnerLaunchTest, FreshLaunchReachesTheTitle) {
     std::ifstream outIn(dir / "out.txt");
     const std::string out((std::istreambuf_iterator<char>(outIn)), std::istreambuf_iterator<char>());
     EXPECT_EQ(out.find("WARNING"), std::string::npos) << out;
-    fs::remove_all(dir);
 }
 
 INSTANTIATE_TEST_SUITE_P(Frames, RunnerLaunchTest,

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "game/bridge/BridgeFixture.h"
+#include "harness/TempDir.h"
 
 namespace {
 
@@ -32,8 +33,9 @@ TEST(SharedLibraryTest, AJvmLoadsTheLibraryAndCallsItsNatives) {
     ASSERT_TRUE(fs::exists(library)) << library;
     ASSERT_FALSE(java.empty());
 
-    const fs::path dir = fs::temp_directory_path() / ("bm-shared-" + std::to_string(::getpid()));
-    fs::create_directories(dir);
+    const eng::test::TempDir temp("bm_shared");
+    ASSERT_TRUE(temp.ok());
+    const fs::path dir = temp.path();
     std::ofstream(dir / "Main.java") << R"(public class Main {
     public static void main(String[] args) {
         for (String[] call : new String[][] {{"windowSizeX", ""}, {"windowSizeY", ""}, {"videoAdCompleted", "1"},
@@ -57,7 +59,6 @@ TEST(SharedLibraryTest, AJvmLoadsTheLibraryAndCallsItsNatives) {
     EXPECT_NE(text.find("ALL DELIVERED"), std::string::npos) << text;
     EXPECT_EQ(text.find("not linked"), std::string::npos) << text;
     EXPECT_EQ(text.find("WARNING"), std::string::npos) << text;
-    fs::remove_all(dir);
 }
 
 }  // namespace

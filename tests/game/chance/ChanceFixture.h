@@ -40,7 +40,7 @@ class ChanceScene : public GameScene {
 public:
     static ChanceScene* create() {
         auto* scene = new (std::nothrow) ChanceScene();
-        return eng::detail::finishCreate(scene, scene && scene->init());
+        return eng::finishCreate(scene, scene && scene->init());
     }
     bool init() override {
         if (!GameScene::init()) return false;

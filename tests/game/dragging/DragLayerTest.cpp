@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "Input/InputLayer.h"
-#include "Match/GameLayer01.h"
+#include "Match/Alternative/GameLayer01.h"
 #include "Match/GameScene.h"
 #include "Sprites/BallSprite.h"
 #include "Sprites/EnemySprite.h"
@@ -24,6 +24,7 @@
 #include "engine/resources/FileUtils.h"
 #include "engine/resources/SpriteFrameCache.h"
 #include "harness/EngineHarness.h"
+#include "harness/game/TwinFlight.h"
 
 namespace {
 
@@ -266,7 +267,7 @@ TEST(DragShotNames, NamesGiveTheirFlightAndEverythingElseThePlainOne) {
 
 TEST(DragStageGroups, FiveStagesAGroupUpToTen) {
     const std::pair<int, int> cases[] = {{1, 1}, {5, 1}, {6, 2}, {45, 9}, {46, 10}, {50, 10}};
-    for (const auto& [stage, group] : cases) EXPECT_EQ(GameLayer01::stageGroup(stage), group) << stage;
+    for (const auto& [stage, group] : cases) EXPECT_EQ(stageGroup(stage), group) << stage;
 }
 
 // --- serve and shots ---------------------------------------------------------------------
@@ -471,7 +472,7 @@ TEST_F(DragLayerTest, ReleaseOutOfReachLosesAndTheMissEndsTheMatch) {
     EXPECT_TRUE(layer->getIsGameOver());
     EXPECT_EQ(hitSounds() - sounds, 1u);
     harness.advance(4.f);
-    EXPECT_TRUE(layer->getIsBallMissed());
+    EXPECT_TRUE(layer->getIsMissed());
     EXPECT_TRUE(scene->decided);
     ASSERT_NE(layer->getChildByTag(GameLayer01::kTagBanner), nullptr);
     harness.advance(2.5f);
@@ -482,8 +483,8 @@ TEST_F(DragLayerTest, ReleaseOutOfReachLosesAndTheMissEndsTheMatch) {
 TEST_F(DragLayerTest, BallThatGetsPastLosesWithoutGameOverAndEndsTwoSecondsLater) {
     host();
     startRally();
-    for (int i = 0; i < 600 && !layer->getIsBallMissed(); ++i) harness.step();
-    ASSERT_TRUE(layer->getIsBallMissed());
+    for (int i = 0; i < 600 && !layer->getIsMissed(); ++i) harness.step();
+    ASSERT_TRUE(layer->getIsMissed());
     EXPECT_FALSE(layer->getIsGameOver());
     EXPECT_NE(layer->getChildByTag(GameLayer01::kTagBanner), nullptr);
     harness.advance(1.8f);
@@ -577,5 +578,105 @@ TEST_F(DragLayerTest, DestructionLeavesThePlayedOpponentsSheetCached) {
     EXPECT_EQ(cache->getSpriteFrameByName("main_back_1_1.png"), nullptr);
     EXPECT_NE(cache->getSpriteFrameByName("main_enemy_1_1_stay_1.png"), nullptr);
 }
+
+// --- values a merge of the rally must keep ---------------------------------------------------
+
+class DragMissLineTest : public DragLayerTest, public ::testing::WithParamInterface<std::pair<float, bool>> {};
+
+// The miss line lies 0.1825 of the table's height above the table's foot.
+TEST_P(DragMissLineTest, BallPastTheLineIsMissed) {
+    host();
+    startRally();
+    BallSprite* b = ball(0);
+    b->stopAllActions();
+    const eng::Rect t = box(GameLayer01::kTagTable);
+    const float missLine = t.getMinY() + 0.1825f * t.size.height;
+    b->setPosition({10.f, missLine + GetParam().first - b->getBoundingBox().size.height / 2.f});
+    harness.step();
+    EXPECT_EQ(layer->getIsMissed(), GetParam().second);
+}
+
+INSTANTIATE_TEST_SUITE_P(Line, DragMissLineTest, ::testing::Values(std::pair{0.01f, false}, std::pair{-0.01f, true}),
+                         [](const auto& info) { return std::string(info.param.second ? "JustBelow" : "JustAbove"); });
+
+// After a stroke the opponent walks back to the centre at 200 points a second and stops on the
+// first step that passes it.
+TEST_F(DragLayerTest, OpponentWalksBackAtTwoHundredPointsASecond) {
+    host();
+    startRally();
+    const float centre = VisibleRect::center().x;
+    opponent->setPositionX(centre - 12.f);
+    layer->enemyAfterHit();
+    for (int i = 0; i < 60 && !layer->getIsEnemyWalking(); ++i) harness.step();
+    ASSERT_TRUE(layer->getIsEnemyWalking());
+    EXPECT_FLOAT_EQ(layer->getEnemyWalkTarget().x, centre);
+    float x = opponent->getPositionX();
+    while (layer->getIsEnemyWalking()) {
+        ASSERT_LE(x, centre);
+        harness.step();
+        EXPECT_NEAR(opponent->getPositionX() - x, 200.f / 60.f, 1e-3f);
+        x = opponent->getPositionX();
+    }
+    EXPECT_GT(x, centre);
+    harness.step();
+    EXPECT_EQ(opponent->getPositionX(), x);
+}
+
+// --- which flight each shot starts -----------------------------------------------------------
+
+using Ctx = game_test::LaunchContext;
+
+struct ShotCase {
+    const char* name;
+    const char* move;
+    game_test::FlightCall call;
+    bool picksLanding;  // the landing index is cleared before the call
+};
+void PrintTo(const ShotCase& c, std::ostream* os) { *os << c.name; }
+
+const ShotCase kDragShots[] = {
+    {"Plain", "FlyTypeNormal", [](BallSprite& b, const Ctx&) { b.fly(); }, true},
+    {"Unknown", "FlyTypeDemon", [](BallSprite& b, const Ctx&) { b.fly(); }, true},
+    {"Fast", "FlyTypeFast", [](BallSprite& b, const Ctx&) { b.flyFast(); }, true},
+    {"ZigZag", "FlyTypeZigZag", [](BallSprite& b, const Ctx&) { b.flyZigZag(); }, true},
+    {"Pause", "FlyTypePause", [](BallSprite& b, const Ctx& c) { b.flyPause(c.playerAt); }, true},
+    {"Number7", "FlyTypeNumber7", [](BallSprite& b, const Ctx& c) { b.flyNumber7(c.opponentAt); }, true},
+    {"Seperate", "FlyTypeSeperate", [](BallSprite& b, const Ctx& c) { b.flySeperate(*c.fakes, 3, c.start); }, true},
+    {"SeperateNormalIsUnknown", "FlyTypeSeperateNormal", [](BallSprite& b, const Ctx&) { b.fly(); }, true},
+    {"Curve", "FlyTypeCurve", [](BallSprite& b, const Ctx&) { b.flyCurve(); }, true},
+    {"Slider", "FlyTypeSlider", [](BallSprite& b, const Ctx&) { b.flySlider(); }, true},
+    {"Spin", "FlyTypeSpin", [](BallSprite& b, const Ctx&) { b.flySpin(); }, true},
+    {"N", "FlyTypeN", [](BallSprite& b, const Ctx& c) { b.flyN(c.opponentAt); }, true},
+    {"ZoomIn", "FlyTypeZoomIn", [](BallSprite& b, const Ctx&) { b.flyZoomIn(); }, false},
+    {"Spiral", "FlyTypeSpiral", [](BallSprite& b, const Ctx&) { b.flySpiral(); }, false},
+    {"PauseSeperate", "FlyTypePauseSeperate", [](BallSprite& b, const Ctx& c) { b.flyPauseSeperate(*c.fakes, 2); }, false},
+    {"BackSpin", "FlyTypeBackSpin", [](BallSprite& b, const Ctx&) { b.flyBackSpin(); }, false},
+    {"HalfSpiral", "FlyTypeHalfSpiral", [](BallSprite& b, const Ctx&) { b.flyHalfSpiral(); }, false},
+};
+
+class DragShotTest : public DragLayerTest, public ::testing::WithParamInterface<ShotCase> {};
+
+// The stage's one shot is launched on an idle ball whose landing index the opponent has preset.
+TEST_P(DragShotTest, ShotStartsItsFlightFromItsLandingIndex) {
+    const ShotCase& c = GetParam();
+    game_test::playOneShot(harness, "data/stage_1.plist", c.move, 1.5f);
+    host();
+    startRally();
+    ball(0)->reset();
+    player->setPositionX(-500.f);
+    game_test::scriptDraws(1);
+    opponent->setCurrentBallIndex(5);
+    opponent->setCurrentBallPosition(3);
+    layer->enemyAfterHit();
+    BallSprite* launched = ball(5);
+    ASSERT_TRUE(launched->isVisible());
+    game_test::TwinFlight twin(launched, layer);
+    twin.fly(launched, c.picksLanding ? -1 : 3, opponent->getPosition(), player->getPosition(), c.call);
+    EXPECT_EQ(opponent->getCurrentBallPosition(), twin.twin->getCurrentPositionIndex());
+    EXPECT_EQ(twin.firstParting(harness, launched, 120), -1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Shots, DragShotTest, ::testing::ValuesIn(kDragShots),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

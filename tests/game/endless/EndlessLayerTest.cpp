@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "Input/InputLayer.h"
-#include "Match/GameLayerEndless.h"
-#include "Match/GameLayerEndlessTutorial.h"
+#include "Match/Endless/GameLayerEndless.h"
+#include "Match/Endless/GameLayerEndlessTutorial.h"
 #include "Match/GameScene.h"
 #include "engine/audio/SimpleAudioEngine.h"
 #include "engine/director/Director.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "Match/GameLayerEndless.h"
+#include "Match/Endless/GameLayerEndless.h"
 #include "Match/GameScene.h"
 #include "Sprites/BallSpriteEndless.h"
 #include "Sprites/EnemySpriteEndless.h"
@@ -164,7 +164,7 @@ TEST_F(EndlessPlayTest, BallWithinReachWindsThePlayerUpAndTheStrikeScoresThrough
     // The return heads up the table: later frames neither score again nor call it a miss.
     harness.advance(0.3f);
     EXPECT_EQ(scene->scored.size(), 1u);
-    EXPECT_FALSE(layer->getIsLost());
+    EXPECT_FALSE(layer->getIsMissed());
     EXPECT_GT(ball->getPositionY(), player->getPositionY());
 }
 
@@ -172,7 +172,7 @@ TEST_F(EndlessPlayTest, MissIsDecidedAtOnceAndTheRunEndsWhenTheBallFallsOut) {
     layer->gameStart();
     BallSpriteEndless* ball = showBall(2, {40.f, player->getPositionY() - 30.f});
     harness.step();
-    EXPECT_TRUE(layer->getIsLost());
+    EXPECT_TRUE(layer->getIsMissed());
     EXPECT_TRUE(scene->decided);
     EXPECT_TRUE(harness.logs().contains("Miss ball 2"));
     EXPECT_EQ(effects("SE_Fall.mp3"), 1u);
@@ -193,6 +193,23 @@ TEST_F(EndlessPlayTest, MissIsDecidedAtOnceAndTheRunEndsWhenTheBallFallsOut) {
     EXPECT_EQ(scene->ends, 1);
 }
 
+// The scene hears of the end three and a half seconds after the missed ball falls out, to the frame.
+TEST_F(EndlessPlayTest, TheSceneEndsTheRunThreeAndAHalfSecondsAfterTheFallOut) {
+    layer->gameStart();
+    BallSpriteEndless* ball = showBall(2, {40.f, player->getPositionY() - 30.f});
+    harness.step();
+    ASSERT_TRUE(layer->getIsMissed());
+    ball->setPositionY(VisibleRect::bottom().y);
+    harness.step();
+    ASSERT_FALSE(ball->isVisible());
+    int frames = 0;
+    while (scene->ends == 0 && frames < 600) {
+        harness.step();
+        ++frames;
+    }
+    EXPECT_EQ(frames, 210);
+}
+
 // A returned ball resting by the opponent is ahead of the falling one in the pool; it used to hold
 // the run up for good.
 TEST_F(EndlessPlayTest, AfterAMissAnyBallFallingOutEndsTheRun) {
@@ -202,7 +219,7 @@ TEST_F(EndlessPlayTest, AfterAMissAnyBallFallingOutEndsTheRun) {
     opponent->setIsHitting(true);
     BallSpriteEndless* missed = showBall(6, {40.f, player->getPositionY() - 30.f});
     harness.step();
-    ASSERT_TRUE(layer->getIsLost());
+    ASSERT_TRUE(layer->getIsMissed());
     missed->setPositionY(VisibleRect::bottom().y);
     harness.step();
     EXPECT_FALSE(updating());
@@ -217,7 +234,7 @@ TEST_F(EndlessPlayTest, BallAtTheOpponentsPositionIsNotJudged) {
     opponent->setPositionY(player->getPositionY() - 10.f);
     showBall(1, opponent->getPosition());
     harness.step();
-    EXPECT_FALSE(layer->getIsLost());
+    EXPECT_FALSE(layer->getIsMissed());
 }
 
 TEST_F(EndlessPlayTest, NoShotOnceTheMatchIsOver) {

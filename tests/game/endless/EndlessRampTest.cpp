@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "Match/GameLayerEndless.h"
+#include "Match/Endless/GameLayerEndless.h"
 #include "Sprites/EnemySpriteEndless.h"
 #include "engine/director/Director.h"
 #include "engine/nodes/Scene.h"

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "Input/InputLayer.h"
-#include "Match/GameLayerEndlessTutorial.h"
+#include "Match/Endless/GameLayerEndlessTutorial.h"
 #include "Match/GameScene.h"
 #include "Sprites/BallSpriteEndless.h"
 #include "Sprites/PlayerSpriteEndless.h"
@@ -170,7 +170,7 @@ TEST_F(TutorialPlayTest, MissInPlaySetsGameOver) {
     ball->setPosition({300.f, player->getPositionY() - 30.f});
     harness.step();
     EXPECT_TRUE(layer->getIsGameOver());
-    EXPECT_TRUE(layer->getIsLost());
+    EXPECT_TRUE(layer->getIsMissed());
 }
 
 // After the hand-over the tap-to-start begins play; a cancelled touch must not leave the player

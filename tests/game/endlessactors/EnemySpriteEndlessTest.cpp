@@ -28,7 +28,7 @@ public:
     static RecordingEnemy* create(std::function<void(const char*)> record) {
         auto* enemy = new (std::nothrow) RecordingEnemy();
         if (enemy) enemy->_record = std::move(record);
-        return eng::detail::finishCreate(enemy, enemy && enemy->init(1, 1));
+        return eng::finishCreate(enemy, enemy && enemy->init(1, 1));
     }
     void beforeHit() override {
         _record("before");

@@ -2,6 +2,7 @@
 // delta, the order of the delegate calls, tap-to-start, the in-game rule, and what lies above it.
 #include <gtest/gtest.h>
 
+#include "Input/InputHost.h"
 #include "InputFixture.h"
 #include "Widgets/MenuItemSpriteFrame.h"
 #include "Widgets/ModalLayer.h"
@@ -317,6 +318,45 @@ TEST_F(InputLayerTest, DelegateWithDefaultsTakesEveryCall) {
     harness.touchUp(0, {200.f, 10.f});
     EXPECT_EQ(input->getTouchDelegate(), &silent);
     EXPECT_EQ(input->getTouchStatus(), InputLayer::TouchStatusNone);
+}
+
+// The layer asks only what its host answers: any scene that hosts a match's input starts play
+// and gates the touches, not the match scene alone.
+class HostScene : public eng::Scene, public InputHost {
+public:
+    static HostScene* create() { return eng::createAutoreleased<HostScene>(); }
+    [[nodiscard]] bool getIsGameStart() const override { return started; }
+    [[nodiscard]] bool getIsGameOver() const override { return over; }
+    void gameStart() override {
+        ++starts;
+        started = true;
+    }
+    bool started = false;
+    bool over = false;
+    int starts = 0;
+};
+
+TEST(InputHostTest, AnyHostStartsPlayAndGatesTheTouches) {
+    eng::test::EngineHarness harness;
+    HostScene* host = HostScene::create();
+    auto* match = input_test::RecordingLayer::create();
+    InputLayer* input = InputLayer::addTo(match, 20, match);
+    ASSERT_NE(input, nullptr);
+    host->addChild(match, 1, 1);
+    harness.director()->runWithScene(host);
+    harness.step();
+    EXPECT_EQ(input->getInputHost(), host);
+    EXPECT_EQ(input->getGameScene(), nullptr);
+
+    harness.tap({100.f, 100.f});
+    EXPECT_EQ(host->starts, 1);
+    EXPECT_TRUE(match->only("began").empty());
+    harness.tap({100.f, 100.f});
+    EXPECT_EQ(match->only("began").size(), 1u);
+    host->over = true;
+    harness.tap({100.f, 100.f});
+    EXPECT_EQ(match->only("began").size(), 1u);
+    EXPECT_EQ(host->starts, 1);
 }
 
 }  // namespace

@@ -138,6 +138,26 @@ TEST_F(LoadingTest, StartButtonShowsOnlyOneAndAHalfSecondsAfterTheLastSheet) {
     EXPECT_FALSE(scene->getLogoSprite()->isVisible());
 }
 
+// The wait runs from the last sheet's completion to the button, to the frame.
+TEST_F(LoadingTest, StartButtonWaitsOneAndAHalfSecondsToTheFrame) {
+    PrivateUserDefault::setSelectionMode(4);
+    PrivateUserDefault::setCurrentStage(8);
+    auto* scene = LoadingScene::create();
+    ASSERT_NE(scene, nullptr);
+    eng::Director::getInstance()->replaceScene(scene);
+    int frame = 0;
+    int waitFrom = -1;
+    while (!scene->getStartMenu()->isVisible() && frame < 600) {
+        eng::TextureCache::getInstance()->waitForPendingLoads();
+        boot.step();
+        ++frame;
+        if (waitFrom < 0 && scene->getNumberOfRunningActions() > 0) waitFrom = frame;
+    }
+    ASSERT_GE(waitFrom, 0);
+    // The wait has its first tick in the frame the last sheet completes.
+    EXPECT_EQ(frame - waitFrom + 1, 90);
+}
+
 // The screens open the loading scene through a fade, so its loads complete before it is on stage.
 TEST_F(LoadingTest, StartButtonShowsWhenTheSceneArrivesThroughAFade) {
     PrivateUserDefault::setSelectionMode(4);

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "Input/InputLayer.h"
-#include "Match/GameLayer04.h"
+#include "Match/Alternative/GameLayer04.h"
 #include "Match/GameScene.h"
 #include "Sprites/BallSprite.h"
 #include "Sprites/EnemySprite.h"
@@ -29,8 +29,10 @@
 #include "engine/director/Director.h"
 #include "engine/platform/System.h"
 #include "engine/resources/FileUtils.h"
+#include "engine/resources/SpriteFrame.h"
 #include "engine/resources/SpriteFrameCache.h"
 #include "harness/EngineHarness.h"
+#include "harness/game/TwinFlight.h"
 #include "Bridge/NativeInterface.h"
 
 namespace {
@@ -306,7 +308,7 @@ TEST_F(RampStoryTest, ABallAboveTheReachLineIsNotReturnedButCanStillBeMissed) {
     ball(0)->setPosition({player->getPositionX() + 200.f, table.getMinY() + 0.1f * table.size.height - half - 1.f});
     harness.step();
     EXPECT_TRUE(layer->getIsGameOver());
-    EXPECT_TRUE(layer->getIsLost());
+    EXPECT_TRUE(layer->getIsMissed());
     EXPECT_TRUE(scene->decided);
     harness.advance(1.9f);
     EXPECT_EQ(layer->getChildByTag(GameLayer04::kTagPanelPicture), nullptr);
@@ -636,5 +638,131 @@ TEST_F(RampPanelTest, TheOfferIsTakenOnceAndPaysOnlyOneFinishedVideo) {
     EXPECT_TRUE(layer->getResultMenu()->isEnabled());
     EXPECT_TRUE(layer->getInputLayer()->isTouchEnabled());
 }
+
+// --- values a merge of the rally must keep ---------------------------------------------------
+
+class RampMissLineTest : public RampStoryTest, public ::testing::WithParamInterface<std::pair<float, bool>> {};
+
+// The miss line lies 0.147 of the table's height above the table's foot.
+TEST_P(RampMissLineTest, BallPastTheLineIsMissed) {
+    host();
+    startRally();
+    BallSprite* b = ball(0);
+    b->stopAllActions();
+    const eng::Rect table = box(GameLayer04::kTagTable);
+    const float line = table.getMinY() + 0.147f * table.size.height;
+    b->setPosition({10.f, line + GetParam().first - b->getBoundingBox().size.height / 2.f});
+    harness.step();
+    EXPECT_EQ(layer->getIsMissed(), GetParam().second);
+}
+
+INSTANTIATE_TEST_SUITE_P(Line, RampMissLineTest,
+                         ::testing::Values(std::pair{0.01f, false}, std::pair{-0.01f, true}),
+                         [](const auto& info) { return std::string(info.param.second ? "JustBelow" : "JustAbove"); });
+
+// After a stroke the opponent walks back to the centre at 200 points a second and stops on the
+// first step that passes it.
+TEST_F(RampStoryTest, OpponentWalksBackAtTwoHundredPointsASecond) {
+    host();
+    startRally();
+    const float centre = VisibleRect::center().x;
+    opponent->setPositionX(centre - 12.f);
+    layer->enemyAfterHit();
+    for (int i = 0; i < 60 && !layer->getIsEnemyWalking(); ++i) harness.step();
+    ASSERT_TRUE(layer->getIsEnemyWalking());
+    EXPECT_FLOAT_EQ(layer->getEnemyWalkTarget().x, centre);
+    float x = opponent->getPositionX();
+    while (layer->getIsEnemyWalking()) {
+        ASSERT_LE(x, centre);
+        harness.step();
+        EXPECT_NEAR(opponent->getPositionX() - x, 200.f / 60.f, 1e-3f);
+        x = opponent->getPositionX();
+    }
+    EXPECT_GT(x, centre);
+    harness.step();
+    EXPECT_EQ(opponent->getPositionX(), x);
+}
+
+class RampPanelPicturesTest : public RampPanelTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(RampPanelPicturesTest, NameTheOutcomeAndTheReward) {
+    const bool won = GetParam();
+    end(won, 0);
+    std::vector<std::string> frames;
+    for (eng::Node* child : layer->getChildren()) {
+        auto* sprite = dynamic_cast<eng::Sprite*>(child);
+        if (child->getTag() == GameLayer04::kTagPanelPicture && sprite && sprite->getSpriteFrame())
+            frames.push_back(sprite->getSpriteFrame()->getName());
+    }
+    const std::vector<std::string> expected = {won ? "main_result_win.png" : "main_result_lose.png",
+                                               won ? "main_result_5get.png" : "main_result_1get.png",
+                                               "main_result_frame_diamond.png"};
+    EXPECT_EQ(frames, expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Outcomes, RampPanelPicturesTest, ::testing::Bool(),
+                         [](const auto& info) { return std::string(info.param ? "Won" : "Lost"); });
+
+// --- which flight each shot starts -----------------------------------------------------------
+
+using Ctx = game_test::LaunchContext;
+
+struct RampShotCase {
+    const char* name;
+    int code;
+    game_test::FlightCall call;
+    bool picksLanding;  // the landing index is cleared before the call
+};
+void PrintTo(const RampShotCase& c, std::ostream* os) { *os << c.name; }
+
+const RampShotCase kRampShots[] = {
+    {"Plain", 1, [](BallSprite& b, const Ctx&) { b.flyForEndless(); }, true},
+    {"Fast", 2, [](BallSprite& b, const Ctx&) { b.flyFast(1.f); }, true},
+    {"ZigZag", 3, [](BallSprite& b, const Ctx&) { b.flyZigZagForEndless(); }, true},
+    {"Pause", 4, [](BallSprite& b, const Ctx& c) { b.flyPauseForEndless(c.playerAt); }, true},
+    {"Number7", 5, [](BallSprite& b, const Ctx& c) { b.flyNumber7(c.opponentAt); }, true},
+    {"Seperate", 6, [](BallSprite& b, const Ctx& c) { b.flySeperate(*c.fakes, 3); }, true},
+    {"Curve", 9, [](BallSprite& b, const Ctx&) { b.flyCurveForEndless(); }, true},
+    {"Slider", 10, [](BallSprite& b, const Ctx&) { b.flySliderForEndless(); }, true},
+    {"Spin", 11, [](BallSprite& b, const Ctx&) { b.flySpinForEndless(); }, true},
+    {"N", 12, [](BallSprite& b, const Ctx& c) { b.flyNForEndless(c.opponentAt); }, true},
+    {"Demon", 13, [](BallSprite& b, const Ctx&) { b.flyForEndless(); }, false},
+    {"DemonFast", 14, [](BallSprite& b, const Ctx&) { b.flyFast(9.f / 7.f); }, false},
+    {"DemonBlink", 15, [](BallSprite& b, const Ctx&) { b.flyBlinkForEndless(); }, false},
+    {"DemonCurve", 16, [](BallSprite& b, const Ctx&) { b.flyCurveForEndless(); }, false},
+    {"DemonSlider", 17, [](BallSprite& b, const Ctx&) { b.flySliderForEndless(); }, false},
+};
+
+class RampShotTest : public RampStoryTest, public ::testing::WithParamInterface<RampShotCase> {};
+
+// The ramp deals the case's shot (a plain card under score 6, a demon card inside a series under
+// score 106) to an idle ball whose landing index the opponent has preset.
+TEST_P(RampShotTest, ShotStartsItsFlightFromItsLandingIndex) {
+    const RampShotCase& c = GetParam();
+    host();
+    startRally();
+    ball(0)->reset();
+    player->setPositionX(-500.f);
+    const bool demon = c.code >= 13;
+    EndlessDecks& decks = layer->getDecks();
+    (demon ? decks.demons.data() : decks.flyTypes.data())[0] = c.code;
+    decks.deckCursor = decks.demonCursor = 0;
+    scene->setScore(demon ? 106 : 6);
+    if (demon) opponent->setIsInDemonMode(true, 0.6f);
+    game_test::scriptDraws(1);
+    opponent->setCurrentBallIndex(5);
+    opponent->setCurrentBallPosition(3);
+    layer->enemyAfterHit();
+    BallSprite* launched = ball(5);
+    ASSERT_TRUE(launched->isVisible());
+    EXPECT_EQ(launched->getIsInDemonMode(), demon);
+    game_test::TwinFlight twin(launched, layer);
+    twin.fly(launched, c.picksLanding ? -1 : 3, opponent->getPosition(), player->getPosition(), c.call);
+    EXPECT_EQ(opponent->getCurrentBallPosition(), twin.twin->getCurrentPositionIndex());
+    EXPECT_EQ(twin.firstParting(harness, launched, 120), -1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Shots, RampShotTest, ::testing::ValuesIn(kRampShots),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "Match/GameLayer02.h"
-#include "Match/GameLayer03.h"
-#include "Match/GameLayerEndless.h"
-#include "Match/GameLayerEndlessTutorial.h"
+#include "Match/Story/GameLayer02.h"
+#include "Match/Story/GameLayer03.h"
+#include "Match/Endless/GameLayerEndless.h"
+#include "Match/Endless/GameLayerEndlessTutorial.h"
 #include "Utils/PrivateUserDefault.h"
 #include "Widgets/MeterSprite.h"
 #include "engine/nodes/Label.h"

@@ -26,7 +26,7 @@ class StandInLayer : public eng::Node, public MatchLayer, public TouchDelegate {
 public:
     static StandInLayer* create() {
         auto* layer = new (std::nothrow) StandInLayer();
-        return eng::detail::finishCreate(layer, layer && layer->init() && InputLayer::addTo(layer, 18, layer));
+        return eng::finishCreate(layer, layer && layer->init() && InputLayer::addTo(layer, 18, layer));
     }
     [[nodiscard]] InputLayer* getInputLayer() const override { return getChildByTag<InputLayer*>(18); }
     void gameStart() override { ++starts; }
@@ -40,7 +40,7 @@ public:
     // `realLayers`: the layer the game itself would pick, instead of the stand-in.
     static TestScene* create(GameMode mode, bool realLayers = false) {
         auto* scene = new (std::nothrow) TestScene(realLayers);
-        return eng::detail::finishCreate(scene, scene && scene->initWithGameMode(mode));
+        return eng::finishCreate(scene, scene && scene->initWithGameMode(mode));
     }
     [[nodiscard]] StandInLayer* layer() const { return getChildByTag<StandInLayer*>(kTagMatchLayer); }
 

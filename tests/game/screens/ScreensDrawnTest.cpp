@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "Match/GameLayer03.h"
+#include "Match/Story/GameLayer03.h"
 #include "Match/GameScene.h"
 #include "Screens/ClearLayer.h"
 #include "Screens/SelectLayer.h"
@@ -37,7 +37,7 @@ class StoryScene : public GameScene {
 public:
     static StoryScene* create() {
         auto* scene = new (std::nothrow) StoryScene();
-        return eng::detail::finishCreate(scene, scene && scene->initWithGameMode(GameModeStory));
+        return eng::finishCreate(scene, scene && scene->initWithGameMode(GameModeStory));
     }
     void gameEnd(bool) override {}
 };

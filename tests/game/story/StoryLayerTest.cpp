@@ -11,7 +11,7 @@
 
 #include "Bridge/NativeInterface.h"
 #include "Input/InputLayer.h"
-#include "Match/GameLayer03.h"
+#include "Match/Story/GameLayer03.h"
 #include "Match/GameScene.h"
 #include "Sprites/AuraSprite.h"
 #include "Sprites/BallSprite.h"
@@ -31,9 +31,11 @@
 #include "engine/nodes/NodeCreate.h"
 #include "engine/platform/System.h"
 #include "engine/resources/FileUtils.h"
+#include "engine/resources/SpriteFrame.h"
 #include "engine/resources/SpriteFrameCache.h"
 #include "engine/storage/UserDefault.h"
 #include "harness/EngineHarness.h"
+#include "harness/game/TwinFlight.h"
 
 namespace {
 
@@ -42,7 +44,7 @@ class StoryScene : public GameScene {
 public:
     static StoryScene* create() {
         auto* scene = new (std::nothrow) StoryScene();
-        return eng::detail::finishCreate(scene, scene && scene->initWithGameMode(GameModeStory));
+        return eng::finishCreate(scene, scene && scene->initWithGameMode(GameModeStory));
     }
     void gameEnd(bool flag) override { ends.push_back(flag); }
     std::vector<bool> ends;
@@ -274,7 +276,7 @@ TEST(StoryShotNames, NamesGiveTheirFlightAndEverythingElseThePlainOne) {
         {"FlyTypeSpin", 11},    {"FlyTypeN", 12},              {"FlyTypeZoomIn", 18},  {"FlyTypeSpiral", 19},
         {"FlyTypePauseSeperate", 20}, {"FlyTypeBackSpin", 21}, {"FlyTypeHalfSpiral", 23},
         {"FlyTypeZigzag", 1},   {"", 1},                       {"FlyTypeDemon", 1},    {"FlyTypeNormal", 1}};
-    for (const auto& [name, code] : cases) EXPECT_EQ(GameLayer03::flyTypeForName(name), code) << '"' << name << '"';
+    for (const auto& [name, code] : cases) EXPECT_EQ(flyTypeForName(name), code) << '"' << name << '"';
 }
 
 // --- power items and the serve -----------------------------------------------------------
@@ -802,6 +804,23 @@ TEST_F(StoryResultTest, SecondChanceCheckDuringAHandOverOpensNothingMore) {
     EXPECT_EQ(banners, 1u);
 }
 
+// The banner is only the announcement: without its picture the hand-over keeps its moment.
+TEST_F(StoryResultTest, MissingChanceBannerStillHandsOverToTheChanceGame) {
+    decide(false, 29);
+    eng::SpriteFrameCache::getInstance()->removeSpriteFrameByName("main_result_item_chanse.png");
+    harness.advance(0.65f);
+    EXPECT_EQ(PrivateUserDefault::getDiamond(), 30);
+    EXPECT_TRUE(harness.logs().contains("no chance banner"));
+    EXPECT_EQ(layer->getChildByTag(GameLayer03::kTagChanceBanner), nullptr);
+    EXPECT_FALSE(layer->getResultMenu()->isEnabled());
+    harness.advance(1.4f);
+    EXPECT_EQ(scene->getChildByTag(GameScene::kTagGacha), nullptr);
+    harness.advance(0.15f);
+    EXPECT_NE(scene->getChildByTag(GameScene::kTagGacha), nullptr);
+    EXPECT_EQ(played("SE_sc_chance.mp3"), 1u);
+    EXPECT_FLOAT_EQ(eng::SimpleAudioEngine::getInstance()->getBackgroundMusicVolume(), 1.f);
+}
+
 TEST_F(StoryResultTest, ClosedChanceGameGivesTheMenuAndInputBack) {
     decide(false, 29);
     harness.advance(0.7f);
@@ -812,5 +831,133 @@ TEST_F(StoryResultTest, ClosedChanceGameGivesTheMenuAndInputBack) {
     EXPECT_TRUE(layer->getInputLayer()->isTouchEnabled());
     EXPECT_EQ(shown(), "0");
 }
+
+// --- values a merge of the rally must keep ---------------------------------------------------
+
+struct LineCase {
+    const char* name;
+    float aboveLine;  // where the ball's top edge sits, from the miss line
+    bool missed;
+};
+void PrintTo(const LineCase& c, std::ostream* os) { *os << c.name; }
+
+class StoryMissLineTest : public StoryLayerTest, public ::testing::WithParamInterface<LineCase> {};
+
+// The miss line lies 0.147 of the table's height above the table's foot.
+TEST_P(StoryMissLineTest, BallPastTheLineIsMissed) {
+    host();
+    startRally();
+    BallSprite* b = ball(0);
+    b->stopAllActions();
+    const eng::Rect table = box(GameLayer03::kTagTable);
+    const float line = table.getMinY() + 0.147f * table.size.height;
+    b->setPosition({10.f, line + GetParam().aboveLine - b->getBoundingBox().size.height / 2.f});
+    harness.step();
+    EXPECT_EQ(layer->getIsMissed(), GetParam().missed);
+}
+
+INSTANTIATE_TEST_SUITE_P(Line, StoryMissLineTest,
+                         ::testing::Values(LineCase{"JustAbove", 0.01f, false}, LineCase{"JustBelow", -0.01f, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// After a stroke the opponent walks back to the centre at 200 points a second and stops on the
+// first step that passes it.
+TEST_F(StoryLayerTest, OpponentWalksBackAtTwoHundredPointsASecond) {
+    host();
+    startRally();
+    const float centre = VisibleRect::center().x;
+    opponent->setPositionX(centre - 12.f);
+    layer->enemyAfterHit();
+    for (int i = 0; i < 60 && !layer->getIsEnemyWalking(); ++i) harness.step();
+    ASSERT_TRUE(layer->getIsEnemyWalking());
+    EXPECT_FLOAT_EQ(layer->getWalkTarget().x, centre);
+    float x = opponent->getPositionX();
+    while (layer->getIsEnemyWalking()) {
+        ASSERT_LE(x, centre);
+        harness.step();
+        EXPECT_NEAR(opponent->getPositionX() - x, 200.f / 60.f, 1e-3f);
+        x = opponent->getPositionX();
+    }
+    EXPECT_GT(x, centre);
+    harness.step();
+    EXPECT_EQ(opponent->getPositionX(), x);
+}
+
+class StoryPanelPicturesTest : public StoryResultTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(StoryPanelPicturesTest, NameTheOutcomeAndTheReward) {
+    const bool won = GetParam();
+    decide(won, 0);
+    std::vector<std::string> frames;
+    for (eng::Node* child : layer->getChildren()) {
+        auto* sprite = dynamic_cast<eng::Sprite*>(child);
+        if (child->getTag() == GameLayer03::kTagResult && sprite && sprite->getSpriteFrame())
+            frames.push_back(sprite->getSpriteFrame()->getName());
+    }
+    const std::vector<std::string> expected = {won ? "main_result_win.png" : "main_result_lose.png",
+                                               won ? "main_result_5get.png" : "main_result_1get.png",
+                                               "main_result_frame_diamond.png"};
+    EXPECT_EQ(frames, expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Outcomes, StoryPanelPicturesTest, ::testing::Bool(),
+                         [](const auto& info) { return std::string(info.param ? "Won" : "Lost"); });
+
+// --- which flight each shot starts -----------------------------------------------------------
+
+using Ctx = game_test::LaunchContext;
+
+struct ShotCase {
+    const char* name;
+    const char* move;
+    game_test::FlightCall call;
+    bool picksLanding;  // the landing index is cleared before the call
+};
+void PrintTo(const ShotCase& c, std::ostream* os) { *os << c.name; }
+
+const ShotCase kStoryShots[] = {
+    {"Plain", "FlyTypeNormal", [](BallSprite& b, const Ctx&) { b.fly(); }, true},
+    {"Unknown", "FlyTypeDemon", [](BallSprite& b, const Ctx&) { b.fly(); }, true},
+    {"Fast", "FlyTypeFast", [](BallSprite& b, const Ctx&) { b.flyFast(); }, true},
+    {"ZigZag", "FlyTypeZigZag", [](BallSprite& b, const Ctx&) { b.flyZigZag(); }, true},
+    {"Pause", "FlyTypePause", [](BallSprite& b, const Ctx& c) { b.flyPause(c.playerAt); }, true},
+    {"Number7", "FlyTypeNumber7", [](BallSprite& b, const Ctx& c) { b.flyNumber7(c.opponentAt); }, true},
+    {"Seperate", "FlyTypeSeperate", [](BallSprite& b, const Ctx& c) { b.flySeperate(*c.fakes, 3, c.start); }, true},
+    {"SeperateNormal", "FlyTypeSeperateNormal", [](BallSprite& b, const Ctx& c) { b.flySeperateNormal(*c.fakes, 3, c.start); }, true},
+    {"Curve", "FlyTypeCurve", [](BallSprite& b, const Ctx&) { b.flyCurve(); }, true},
+    {"Slider", "FlyTypeSlider", [](BallSprite& b, const Ctx&) { b.flySlider(); }, true},
+    {"Spin", "FlyTypeSpin", [](BallSprite& b, const Ctx&) { b.flySpin(); }, true},
+    {"N", "FlyTypeN", [](BallSprite& b, const Ctx& c) { b.flyN(c.opponentAt); }, true},
+    {"ZoomIn", "FlyTypeZoomIn", [](BallSprite& b, const Ctx&) { b.flyZoomIn(); }, false},
+    {"Spiral", "FlyTypeSpiral", [](BallSprite& b, const Ctx&) { b.flySpiral(); }, false},
+    {"PauseSeperate", "FlyTypePauseSeperate", [](BallSprite& b, const Ctx& c) { b.flyPauseSeperate(*c.fakes, 2); }, false},
+    {"BackSpin", "FlyTypeBackSpin", [](BallSprite& b, const Ctx&) { b.flyBackSpin(); }, false},
+    {"HalfSpiral", "FlyTypeHalfSpiral", [](BallSprite& b, const Ctx&) { b.flyHalfSpiral(); }, false},
+};
+
+class StoryShotTest : public StoryLayerTest, public ::testing::WithParamInterface<ShotCase> {};
+
+// The stage's one shot is launched on an idle ball whose landing index the opponent has preset.
+TEST_P(StoryShotTest, ShotStartsItsFlightFromItsLandingIndex) {
+    const ShotCase& c = GetParam();
+    game_test::playOneShot(harness, "maps/stage_1.plist", c.move, 1.5f);
+    host();
+    startRally();
+    ball(0)->reset();
+    player->setPositionX(-500.f);
+    game_test::scriptDraws(1);
+    opponent->setCurrentBallIndex(5);
+    opponent->setCurrentBallPosition(3);
+    layer->enemyAfterHit();
+    BallSprite* launched = ball(5);
+    ASSERT_TRUE(launched->isVisible());
+    game_test::TwinFlight twin(launched, layer);
+    twin.fly(launched, c.picksLanding ? -1 : 3, opponent->getPosition(), player->getPosition(), c.call);
+    EXPECT_EQ(opponent->getCurrentBallPosition(), twin.twin->getCurrentPositionIndex());
+    EXPECT_EQ(twin.firstParting(harness, launched, 120), -1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Shots, StoryShotTest, ::testing::ValuesIn(kStoryShots),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

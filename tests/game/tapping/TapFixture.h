@@ -6,7 +6,8 @@
 #include <string>
 
 #include "Input/InputLayer.h"
-#include "Match/GameLayer.h"
+#include "Match/Alternative/GameLayer.h"
+#include "Match/StageFile.h"
 #include "Match/GameScene.h"
 #include "Sprites/BallSprite.h"
 #include "Sprites/EnemySprite.h"
@@ -34,7 +35,7 @@ public:
 
 inline void loadSheets(int stage) {
     auto* cache = eng::SpriteFrameCache::getInstance();
-    const int group = tapStageGroup(stage);
+    const int group = stageGroup(stage);
     const char* backs[] = {"main_back", "main_back_2", "main_back_3", "main_back_4", "main_back_5"};
     cache->addSpriteFramesWithFile("main_gameimage1.plist");
     cache->addSpriteFramesWithFile("main_gameimage2.plist");

@@ -5,7 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "Match/GameLayer.h"
+#include "Match/Alternative/GameLayer.h"
+#include "Match/StageFile.h"
+#include "Match/Story/StoryRally.h"
 #include "Sprites/FlyType.h"
 #include "engine/base/Log.h"
 #include "engine/base/Value.h"
@@ -128,12 +130,12 @@ TEST(FlightNames, WholeExactNamesOnlyAnythingElseFliesPlain) {
         {"FlyTypeSeperateFake5", FlyTypeNormal},
         {"FlyTypeZigZagSeperate", FlyTypeNormal},
     };
-    for (const NameCase& c : cases) EXPECT_EQ(tapFlyTypeForName(c.name), c.type) << '"' << c.name << '"';
+    for (const NameCase& c : cases) EXPECT_EQ(flyTypeForName(c.name), c.type) << '"' << c.name << '"';
 }
 
 TEST(StageGroups, FiveStagesAGroupAndTenAtMost) {
     const std::pair<int, int> cases[] = {{1, 1}, {5, 1}, {6, 2}, {10, 2}, {41, 9}, {45, 9}, {46, 10}, {50, 10}, {60, 10}};
-    for (const auto& [stage, group] : cases) EXPECT_EQ(tapStageGroup(stage), group) << stage;
+    for (const auto& [stage, group] : cases) EXPECT_EQ(stageGroup(stage), group) << stage;
 }
 
 struct TurnCase {
@@ -150,7 +152,7 @@ constexpr float kF45 = 45.f * 3.14159265f * 7.f / 22.f;
 
 TEST_P(AuraTurnTest, FollowsThePathWithTheGamesOwnPi) {
     const TurnCase& c = GetParam();
-    EXPECT_NEAR(tapAuraRotation(c.follower, c.ball, 33.f), c.expected, 1e-3f);
+    EXPECT_NEAR(auraRotation(c.follower, c.ball, 33.f), c.expected, 1e-3f);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "Input/InputLayer.h"
-#include "Match/GameLayer02.h"
+#include "Match/Story/GameLayer02.h"
 #include "Match/GameScene.h"
 #include "Sprites/EnemySprite.h"
 #include "Sprites/PlayerSprite.h"
@@ -32,7 +32,7 @@ class TutorialScene : public GameScene {
 public:
     static TutorialScene* create() {
         auto* scene = new (std::nothrow) TutorialScene();
-        return eng::detail::finishCreate(scene, scene && scene->initWithGameMode(GameModeStory));
+        return eng::finishCreate(scene, scene && scene->initWithGameMode(GameModeStory));
     }
     void gameEnd(bool flag) override { ends.push_back(flag); }
     std::vector<bool> ends;
@@ -368,5 +368,14 @@ INSTANTIATE_TEST_SUITE_P(Screens, TutorialScreenTest,
                          ::testing::Values(ScreenCase{"Tall", {640.f, 960.f}, 2.f, 0.65f, 0.75f},
                                            ScreenCase{"Short", {640.f, 854.f}, 1.f, 0.5f, 0.65f}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// The tutorial's gift is the layer's reward however it is reached, also through the story layer.
+TEST_F(TutorialTest, TheGiftAnswersTheStoryLayersRewardCall) {
+    host();
+    PrivateUserDefault::setDiamond(4);
+    GameLayer03& story = *layer;
+    story.onVideoComplete();
+    EXPECT_EQ(PrivateUserDefault::getDiamond(), 4 + GameLayer02::kTutorialReward);
+}
 
 }  // namespace

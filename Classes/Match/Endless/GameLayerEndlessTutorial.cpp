@@ -1,8 +1,9 @@
-#include "Match/GameLayerEndlessTutorial.h"
+#include "Match/Endless/GameLayerEndlessTutorial.h"
 
 #include <cmath>
 
 #include "Input/InputLayer.h"
+#include "Match/DebugView.h"
 #include "Match/GameScene.h"
 #include "Sprites/EnemySpriteEndless.h"
 #include "Sprites/PlayerSpriteEndless.h"
@@ -15,8 +16,6 @@
 #include "engine/nodes/Sprite.h"
 
 namespace {
-
-void playEffect(const char* file) { SoundManager::getInstance()->playSound(file, false, 1.f, 0.f, 1.f); }
 
 eng::Sprite* frameSprite(const char* frame) {
     eng::Sprite* sprite = eng::Sprite::createWithSpriteFrameName(frame);
@@ -36,7 +35,7 @@ float returnLandingX(const eng::Vec2& opponent, const eng::Vec2& ball) {
 
 GameLayerEndlessTutorial* GameLayerEndlessTutorial::create() {
     auto* layer = new (std::nothrow) GameLayerEndlessTutorial();
-    return eng::detail::finishCreate(layer, layer && layer->init());
+    return eng::finishCreate(layer, layer && layer->init());
 }
 
 bool GameLayerEndlessTutorial::init() {
@@ -44,7 +43,7 @@ bool GameLayerEndlessTutorial::init() {
     if (!InputLayer::addTo(this, kTagInputLayer, this)) return false;
     initObjects();
     rally.decks.reset();
-    rally.lost = rally.ended = false;
+    rally.missed = rally.ended = false;
     gameOver = busy = touching = playing = playerGrabbed = false;
     tutorialStep = 0;
     lastTouch = eng::Vec2();
@@ -164,7 +163,7 @@ void GameLayerEndlessTutorial::scriptedReturn() {
     ball->stopAllActions();
     ball->runAction(eng::Spawn::create(
         eng::Sequence::create(eng::JumpTo::create(0.5f, {x, o.y - 80.f}, 50.f, 1),
-                              eng::CallFunc::create([] { playEffect("SE_Bound.mp3"); }),
+                              eng::CallFunc::create([] { SoundManager::getInstance()->playSound("SE_Bound.mp3"); }),
                               eng::JumpTo::create(0.3f, o, 25.f, 1), eng::RemoveSelf::create(true)),
         eng::ScaleTo::create(1.f, 0.4f)));
 }
@@ -189,7 +188,7 @@ void GameLayerEndlessTutorial::update(float /*dt*/) {
 
 void GameLayerEndlessTutorial::gameEnd() { rally.end(this); }
 
-void GameLayerEndlessTutorial::playSoundCheer(float /*dt*/) { playEffect("SE_Cheer.mp3"); }
+void GameLayerEndlessTutorial::playSoundCheer(float /*dt*/) { SoundManager::getInstance()->playSound("SE_Cheer.mp3"); }
 
 void GameLayerEndlessTutorial::ballAfterServe(int ballId) {
     if (auto* opponent = getChildByTag<EnemySpriteEndless*>(kTagOpponent)) {
@@ -201,7 +200,7 @@ void GameLayerEndlessTutorial::ballAfterServe(int ballId) {
 void GameLayerEndlessTutorial::enemyAfterHit() {
     if (tutorialStep <= 2) return;
     if (endlessMatchIsOver(getGameScene())) return;
-    playEffect("SE_Hit.mp3");
+    SoundManager::getInstance()->playSound("SE_Hit.mp3");
     rally.launchNext(this, getGameScene());
 }
 
@@ -212,12 +211,12 @@ void GameLayerEndlessTutorial::playerAfterLose() { gameEnd(); }
 void GameLayerEndlessTutorial::randomMoveBackObjects(float /*dt*/) { rally.randomMoveBackObjects(); }
 
 void GameLayerEndlessTutorial::showDebugView(const eng::Rect& rect, const eng::Color4B& colour, int tag) {
-    showEndlessDebugView(this, rect, colour, tag);
+    ::showDebugView(this, rect, colour, tag);
 }
 
 void GameLayerEndlessTutorial::showDebugView(const eng::Rect& rect, std::uint8_t r, std::uint8_t g, std::uint8_t b,
                                              std::uint8_t a, int tag) {
-    showEndlessDebugView(this, rect, {r, g, b, a}, tag);
+    ::showDebugView(this, rect, {r, g, b, a}, tag);
 }
 
 void GameLayerEndlessTutorial::nodeRemoveFromParentAndCleanup(eng::Node* node) {
@@ -260,7 +259,7 @@ void GameLayerEndlessTutorial::touchMoved(const eng::Vec2& position) {
         }
         return;
     }
-    if (gameOver || rally.lost || !playing) return;
+    if (gameOver || rally.missed || !playing) return;
     if (!playerGrabbed || !touching) return;
     if (eng::Node* player = getChildByTag(kTagPlayer)) player->setPositionX(position.x);
 }

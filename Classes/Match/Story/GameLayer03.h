@@ -11,6 +11,8 @@
 #include "Input/InputLayer.h"
 #include "Match/MatchLayer.h"
 #include "Match/StageFile.h"
+#include "Match/Story/ResultPanel.h"
+#include "Match/Story/StoryRally.h"
 #include "Sprites/BallDelegate.h"
 #include "Sprites/BallSprite.h"
 #include "Sprites/EnemyDelegate.h"
@@ -42,7 +44,12 @@ using StoryStage = StageFile;
 // logged once and filled in with the defaults of StageFile.
 [[nodiscard]] StoryStage readStoryStage(int stage);
 
-class GameLayer03 : public eng::Node, public TouchDelegate, public BallDelegate, public EnemyDelegate, public MatchLayer {
+class GameLayer03 : public eng::Node,
+                    public TouchDelegate,
+                    public BallDelegate,
+                    public EnemyDelegate,
+                    public MatchLayer,
+                    private StoryRally::Rules {
 public:
     // Child tags; each is also the child's z order unless named as a z.
     static constexpr int kTagBackground = 1;
@@ -60,17 +67,17 @@ public:
     static constexpr int kTagPlayer = 13;
     static constexpr int kTagPlayerMarker = 14;
     static constexpr int kTagPowerUp = 15;
-    static constexpr int kTagResult = 17;
+    static constexpr int kTagResult = ResultPanel::kTagPicture;
     static constexpr int kTagInputLayer = 18;
-    static constexpr int kTagResultMenu = 19;
-    static constexpr int kTagChanceBanner = 20;
-    static constexpr int kChancePrice = 30;
+    static constexpr int kTagResultMenu = ResultPanel::kTagMenu;
+    static constexpr int kTagChanceBanner = ResultPanel::kTagChanceBanner;
+    static constexpr int kChancePrice = ResultPanel::kChancePrice;
     // Play time after which the panel offers a rewarded video.
-    static constexpr float kVideoOfferAfter = 180.f;
-    static constexpr int kVideoReward = 10;
-    static constexpr int kRealBallCount = 15;
-    static constexpr int kFakeBallCount = 6;
-    static constexpr float kWalkSpeed = 200.f;
+    static constexpr float kVideoOfferAfter = ResultPanel::kVideoOfferAfter;
+    static constexpr int kVideoReward = ResultPanel::kVideoReward;
+    static constexpr int kRealBallCount = StoryRally::kRealBallCount;
+    static constexpr int kFakeBallCount = StoryRally::kFakeBallCount;
+    static constexpr float kWalkSpeed = StoryRally::kWalkSpeed;
 
     static GameLayer03* create();
     bool init() override;
@@ -113,7 +120,8 @@ public:
     bool showVideoAd();
     // "Video_Completed": pays only a finished video, and once per offer.
     void onRewardVideoComplete(eng::EventCustom* event);
-    void onVideoComplete();
+    // The video's reward with its count-up.
+    virtual void onVideoComplete();
     // The parent as a GameScene, or nullptr.
     [[nodiscard]] GameScene* getGameScene() const;
 
@@ -121,38 +129,39 @@ public:
     void nodeRemoveFromParentAndCleanup(eng::Node* node);
     eng::LayerColor* showDebugView(const eng::Rect& rect, const eng::Color4B& colour, int tag);
 
-    [[nodiscard]] const BallSprite::FakeBalls& getRealBalls() const { return realBalls; }
-    [[nodiscard]] const BallSprite::FakeBalls& getFakeBalls() const { return fakeBalls; }
+    [[nodiscard]] const BallSprite::FakeBalls& getRealBalls() const { return rally.realBalls; }
+    [[nodiscard]] const BallSprite::FakeBalls& getFakeBalls() const { return rally.fakeBalls; }
     [[nodiscard]] int getStageNumber() const { return stageNumber; }
     [[nodiscard]] const StoryStage& getStage() const { return stage; }
     [[nodiscard]] float getCurrentSpeed() const { return currentSpeed; }
-    [[nodiscard]] const eng::Vec2& getHitPoint() const { return hitPoint; }
-    [[nodiscard]] bool getIsMissed() const { return isMissed; }
+    [[nodiscard]] const eng::Vec2& getHitPoint() const { return rally.hitPoint; }
+    [[nodiscard]] bool getIsMissed() const { return rally.missed; }
     [[nodiscard]] bool getIsStarted() const { return isStarted; }
     [[nodiscard]] bool getIsTouching() const { return isTouching; }
     [[nodiscard]] bool getIsBallReturned() const { return isBallReturned; }
-    [[nodiscard]] bool getIsEnemyWalking() const { return isEnemyWalking; }
-    [[nodiscard]] const eng::Vec2& getWalkTarget() const { return walkTarget; }
+    [[nodiscard]] bool getIsEnemyWalking() const { return rally.walking; }
+    [[nodiscard]] const eng::Vec2& getWalkTarget() const { return rally.walkTarget; }
     [[nodiscard]] PowerEffectSprite* getPowerEffect() const { return powerEffect; }
-    [[nodiscard]] AuraSprite* getAura() const { return aura; }
-    [[nodiscard]] eng::Label* getPlusLabel() const { return plusLabel; }
-    [[nodiscard]] eng::Label* getDiamondLabel() const { return diamondLabel; }
-    [[nodiscard]] eng::Sprite* getMovieSprite() const { return movieSprite; }
+    [[nodiscard]] AuraSprite* getAura() const { return rally.aura; }
+    [[nodiscard]] eng::Label* getPlusLabel() const { return panel.getPlusLabel(); }
+    [[nodiscard]] eng::Label* getDiamondLabel() const { return panel.getDiamondLabel(); }
+    [[nodiscard]] eng::Sprite* getMovieSprite() const { return panel.getMovieSprite(); }
     [[nodiscard]] eng::Menu* getResultMenu() const;
-    [[nodiscard]] MenuItemSpriteFrame* getCloseButton() const { return closeButton; }
-    [[nodiscard]] MenuItemSpriteFrame* getVideoButton() const { return videoButton; }
+    [[nodiscard]] MenuItemSpriteFrame* getCloseButton() const { return panel.getCloseButton(); }
+    [[nodiscard]] MenuItemSpriteFrame* getVideoButton() const { return panel.getVideoButton(); }
     // The match reward not yet stored by its count-up (0 once stored).
-    [[nodiscard]] int getPendingReward() const { return pendingReward; }
+    [[nodiscard]] int getPendingReward() const { return panel.getPendingReward(); }
     // The outcome handed on by gameEnd: -1 before the match is decided, else 0 lost, 1 won.
     [[nodiscard]] int getEndedWith() const { return endedWith; }
 
-    // Stage group 1 to 10 of a stage number.
-    [[nodiscard]] static int stageGroup(int stage);
-    // The flight code a "move_list" name gives.
-    [[nodiscard]] static int flyTypeForName(const std::string& name);
-
 protected:
     GameLayer03() = default;
+
+    // The rally's questions of each frame.
+    void beforeStep(float dt) override;
+    void followActors(EnemySprite& enemy, PlayerSprite& player) override;
+    void judgeBeforeFlights(EnemySprite& enemy, PlayerSprite& player, const eng::Rect& table, float dt) override;
+    [[nodiscard]] bool isMatchOver() const override { return getIsGameOver(); }
     // The tutorial match is not play time and offers no video; the story match is and does.
     [[nodiscard]] virtual bool countsPlayTime() const { return true; }
 
@@ -167,45 +176,28 @@ protected:
     [[nodiscard]] BallSprite* realBall(int index) const;
     [[nodiscard]] bool powerUpInUse() const;
     void launchShot(EnemySprite* enemy, BallSprite* ball, int flyType);
-    // True when the scan of this frame ends with the ball.
-    bool judge(BallSprite* ball, PlayerSprite* p, EnemySprite* enemy);
-    void miss(BallSprite* ball, PlayerSprite* p, EnemySprite* enemy);
-    void finalBlow(BallSprite* ball, PlayerSprite* p, EnemySprite* enemy);
-    void stepWalk(EnemySprite* enemy, float dt);
-    void turnAura(const BallSprite* ball);
-    eng::Sprite* addResultPicture(const char* frame);
+    // A ball in the player's reach: scored, then smashed (the final blow) or returned.
+    void returnBall(BallSprite& ball) override;
+    void missBall(BallSprite& ball) override;
+    void finalBlow(BallSprite& ball);
     void showCount(int diamonds);
-    void countUp(bool won);
-    // Stores the match reward once, whichever comes first: its count-up or the panel going away.
-    void storePendingReward();
     void chanceCheck();
 
-    BallSprite::FakeBalls realBalls{kRealBallCount};
-    BallSprite::FakeBalls fakeBalls{kFakeBallCount};
-    bool isMissed = false;
+    static const StoryRally::Layout& rallyLayout();
+
+    StoryRally rally{rallyLayout()};
     bool isGameOver = false;
     int stageNumber = 1;
-    eng::Vec2 hitPoint;
-    bool isEnemyWalking = false;
-    eng::Vec2 walkTarget;
-    eng::Vec2 walkStart;
     bool isTouching = false;
     long long moveIndex = 0;
     float currentSpeed = 1.f;
     StoryStage stage;
     eng::Vec2 lastTouch;
-    AuraSprite* aura = nullptr;
     bool isBallReturned = false;
     bool isStarted = false;
     float musicVolume = 1.f;
     PowerEffectSprite* powerEffect = nullptr;
-    eng::Label* plusLabel = nullptr;
-    eng::Label* diamondLabel = nullptr;
-    eng::Sprite* movieSprite = nullptr;
-    MenuItemSpriteFrame* closeButton = nullptr;
-    MenuItemSpriteFrame* videoButton = nullptr;
-    eng::EventListenerCustom* videoListener = nullptr;
-    int pendingReward = 0;
+    ResultPanel panel;
     int endedWith = -1;
     // The set-up has run: entering the stage again builds nothing twice.
     bool built = false;

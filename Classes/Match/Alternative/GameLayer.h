@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "Match/MatchLayer.h"
+#include "Match/Story/StoryRally.h"
 #include "Sprites/BallDelegate.h"
 #include "Sprites/BallSprite.h"
 #include "Sprites/EnemyDelegate.h"
@@ -44,17 +45,12 @@ struct TapStage {
     [[nodiscard]] float scaleAt(std::size_t index) const;
 };
 
-// The flight code a "move_list" name stands for; an unknown name is the plain flight.
-[[nodiscard]] int tapFlyTypeForName(const std::string& name);
-
-// The stage group (1 to 10) of a story stage.
-[[nodiscard]] int tapStageGroup(int stage);
-
-// The rotation that turns the final blow's aura along its path from `follower` to `ball`;
-// `current` when the two share an x or a y (the path gives no angle there).
-[[nodiscard]] float tapAuraRotation(const eng::Vec2& follower, const eng::Vec2& ball, float current);
-
-class GameLayer : public eng::Node, public TouchDelegate, public BallDelegate, public EnemyDelegate, public MatchLayer {
+class GameLayer : public eng::Node,
+                  public TouchDelegate,
+                  public BallDelegate,
+                  public EnemyDelegate,
+                  public MatchLayer,
+                  private StoryRally::Rules {
 public:
     // Child tags; each is also the child's z order.
     static constexpr int kTagBackground = 1;
@@ -71,8 +67,8 @@ public:
     static constexpr int kTagPlayer = 12;
     static constexpr int kTagBanner = 13;
     static constexpr int kTagInputLayer = 14;
-    static constexpr int kRealBallCount = 15;
-    static constexpr int kFakeBallCount = 6;
+    static constexpr int kRealBallCount = StoryRally::kRealBallCount;
+    static constexpr int kFakeBallCount = StoryRally::kFakeBallCount;
 
     static GameLayer* create();
     bool init() override;
@@ -110,22 +106,22 @@ public:
                                    std::uint8_t a, int tag);
 
     // What tests and hosts read of the rally.
-    [[nodiscard]] const BallSprite::FakeBalls& getRealBalls() const { return realBalls; }
-    [[nodiscard]] const BallSprite::FakeBalls& getFakeBalls() const { return fakeBalls; }
+    [[nodiscard]] const BallSprite::FakeBalls& getRealBalls() const { return rally.realBalls; }
+    [[nodiscard]] const BallSprite::FakeBalls& getFakeBalls() const { return rally.fakeBalls; }
     [[nodiscard]] const TapStage& getStage() const { return stage; }
     [[nodiscard]] int getStageNumber() const { return stageNumber; }
-    [[nodiscard]] bool getIsBallMissed() const { return ballMissed; }
+    [[nodiscard]] bool getIsMissed() const { return rally.missed; }
     [[nodiscard]] bool getIsTapUsed() const { return tapUsed; }
     [[nodiscard]] bool getIsReturnArmed() const { return returnArmed; }
     [[nodiscard]] bool getIsServeReported() const { return serveReported; }
     [[nodiscard]] bool getIsPlayerWalking() const { return playerWalk; }
     [[nodiscard]] bool getIsPlayerSidestepping() const { return playerSidestep; }
-    [[nodiscard]] bool getIsOpponentWalking() const { return opponentWalk; }
+    [[nodiscard]] bool getIsOpponentWalking() const { return rally.walking; }
     [[nodiscard]] eng::Vec2 getPlayerWalkTarget() const { return playerWalkTarget; }
-    [[nodiscard]] eng::Vec2 getOpponentWalkTarget() const { return opponentWalkTarget; }
-    [[nodiscard]] eng::Vec2 getHitPoint() const { return hitPoint; }
+    [[nodiscard]] eng::Vec2 getOpponentWalkTarget() const { return rally.walkTarget; }
+    [[nodiscard]] eng::Vec2 getHitPoint() const { return rally.hitPoint; }
     [[nodiscard]] float getZoneScale() const { return zoneScale; }
-    [[nodiscard]] eng::Node* getAuraFollower() const { return auraFollower; }
+    [[nodiscard]] eng::Node* getAuraFollower() const;
 
 protected:
     GameLayer() = default;
@@ -133,30 +129,30 @@ protected:
 private:
     [[nodiscard]] EnemySprite* opponentNode() const;
     [[nodiscard]] PlayerSprite* playerNode() const;
-    [[nodiscard]] BallSprite* realBall(int index) const;
     void launchShot(EnemySprite* opponent);
-    void returnBall(BallSprite* ball, EnemySprite* opponent, PlayerSprite* player, const eng::Rect& table);
-    void finalBlow(BallSprite* ball, EnemySprite* opponent, PlayerSprite* player, const eng::Rect& table);
-    void missBall(BallSprite* ball, EnemySprite* opponent, PlayerSprite* player);
-    // One x step of a walk toward `target`; true on arrival.
-    static bool walkStep(eng::Node* walker, const eng::Vec2& target, const eng::Vec2& start, float step);
+    void finalBlow(BallSprite& ball);
     void addBanner(const char* frame);
-    void decideMatch();
 
-    BallSprite::FakeBalls realBalls;
-    BallSprite::FakeBalls fakeBalls;
-    bool ballMissed = false;
+    // The rally's questions of each frame.
+    void judgeBeforeFlights(EnemySprite& opponent, PlayerSprite& player, const eng::Rect& table, float dt) override;
+    void walkPlayer(PlayerSprite& player, float step) override;
+    [[nodiscard]] bool judgesInFlight() const override { return true; }
+    bool judgeInFlight(BallSprite& ball, int index, EnemySprite& opponent, PlayerSprite& player,
+                       const eng::Rect& table) override;
+    [[nodiscard]] bool isMatchOver() const override { return isGameOver; }
+    // An armed ball down at the player: returned, or the final blow.
+    void returnBall(BallSprite& ball) override;
+    void missBall(BallSprite& ball) override;
+
+    static const StoryRally::Layout& rallyLayout();
+
+    StoryRally rally{rallyLayout()};
     bool isGameOver = false;
     int stageNumber = 1;
-    eng::Node* auraFollower = nullptr;
-    eng::Vec2 hitPoint;
     bool playerWalk = false;
-    bool opponentWalk = false;
     bool playerSidestep = false;
     eng::Vec2 playerWalkTarget;
     eng::Vec2 playerWalkStart;
-    eng::Vec2 opponentWalkTarget;
-    eng::Vec2 opponentWalkStart;
     bool tapUsed = false;
     bool returnArmed = false;
     long long moveIndex = 0;

@@ -3,7 +3,8 @@
 // introduction of three steps. Step 1 explains the game; step 2 serves a tutorial ball to the left
 // of the player's line and has the player dragged under it; step 3 returns it by itself, scores the
 // point and hands over to the scene's tap-to-start, after which ordinary endless play runs.
-#include "Match/GameLayerEndless.h"
+#include "Match/Endless/GameLayerEndless.h"
+#include "Match/MatchLayer.h"
 #include "Sprites/BallDelegateEndless.h"
 #include "Sprites/EnemyDelegateEndless.h"
 #include "Sprites/PlayerDelegateEndless.h"
@@ -14,6 +15,7 @@ class GameScene;
 class InputLayer;
 
 class GameLayerEndlessTutorial : public eng::Layer,
+                                 public MatchLayer,
                                  public TouchDelegate,
                                  public PlayerDelegateEndless,
                                  public EnemyDelegateEndless,
@@ -32,9 +34,9 @@ public:
     bool init() override;
     ~GameLayerEndlessTutorial() override;
 
-    [[nodiscard]] InputLayer* getInputLayer() const;
+    [[nodiscard]] InputLayer* getInputLayer() const override;
     // First call: the introduction (step 1). From step 3 on: ordinary play.
-    virtual void gameStart();
+    void gameStart() override;
     virtual void gameEnd();
     [[nodiscard]] GameScene* getGameScene() const;
     // Presents the current tutorial step.
@@ -64,7 +66,7 @@ public:
     [[nodiscard]] bool getIsPlaying() const { return playing; }
     [[nodiscard]] bool getIsTouching() const { return touching; }
     [[nodiscard]] bool getIsPlayerGrabbed() const { return playerGrabbed; }
-    [[nodiscard]] bool getIsLost() const { return rally.lost; }
+    [[nodiscard]] bool getIsMissed() const { return rally.missed; }
     [[nodiscard]] const BallSpriteEndless::FakeBalls& getRealBalls() const { return rally.realBalls; }
     [[nodiscard]] BallSpriteEndless* getRealBall(int id) const { return rally.realBall(id); }
     // The scripted ball of step 2 (child 17), or nullptr.

@@ -1,4 +1,4 @@
-#include "Match/GameLayer02.h"
+#include "Match/Story/GameLayer02.h"
 
 #include <cmath>
 #include <string>
@@ -12,7 +12,6 @@
 #include "Utils/PrivateUserDefault.h"
 #include "Utils/SoundManager.h"
 #include "Utils/VisibleRect.h"
-#include "Widgets/MenuItemSpriteFrame.h"
 #include "engine/actions/Actions.h"
 #include "engine/base/Log.h"
 #include "engine/nodes/Label.h"
@@ -23,8 +22,6 @@
 
 namespace {
 
-void playSound(const char* file) { SoundManager::getInstance()->playSound(file, false, 1.f, 0.f, 1.f); }
-
 // The cards sit lower on the short 427-point screen.
 bool isShortScreen() { return VisibleRect::top().y == 427.f; }
 
@@ -32,7 +29,7 @@ bool isShortScreen() { return VisibleRect::top().y == 427.f; }
 
 GameLayer02* GameLayer02::create() {
     auto* layer = new (std::nothrow) GameLayer02();
-    return eng::detail::finishCreate(layer, layer && layer->init());
+    return eng::finishCreate(layer, layer && layer->init());
 }
 
 bool GameLayer02::init() {
@@ -89,16 +86,7 @@ void GameLayer02::touchBegan(const eng::Vec2& point) {
 void GameLayer02::touchMoved(const eng::Vec2& point) {
     PlayerSprite* p = player();
     if (isTouching && tutorialStep == 2 && demoBallLanded() && p) {
-        const eng::Rect box = p->getBoundingBox();
-        const float half = box.size.width / 2.f - 0.1875f * box.size.height;
-        const float x = p->getPositionX() + point.x - lastTouch.x;
-        const float right = VisibleRect::right().x;
-        if (x + half > right)
-            p->setPositionX(right - half);
-        else if (x - half < 0.f)
-            p->setPositionX(half);
-        else
-            p->setPositionX(x);
+        StoryRally::dragPlayer(*p, point.x - lastTouch.x);
         if (powerUpInUse()) powerEffect->setPosition(p->getPosition());
         lastTouch = point;
         if (const eng::Node* ball = getChildByTag(kTagDemoBall); ball && p->getPositionX() <= ball->getPositionX()) {
@@ -108,7 +96,7 @@ void GameLayer02::touchMoved(const eng::Vec2& point) {
         return;
     }
     // A touch that began while play was held back still drags once play has started.
-    if (getIsGameOver() || isMissed || !isStarted) return;
+    if (getIsGameOver() || rally.missed || !isStarted) return;
     const bool wasTouching = isTouching;
     isTouching = true;
     GameLayer03::touchMoved(point);
@@ -267,7 +255,7 @@ void GameLayer02::step3() {
             if (a != 0.f && std::isfinite(a)) d = o.x > l.x ? -80.f / a : 80.f / a;
             ball->runAction(eng::Sequence::create(
                 eng::JumpTo::create(0.5f, {o.x + d, o.y - 80.f}, 50.f, 1),
-                eng::CallFunc::create([] { playSound("SE_Bound.mp3"); }), eng::JumpTo::create(0.3f, o, 25.f, 1),
+                eng::CallFunc::create([] { SoundManager::getInstance()->playSound("SE_Bound.mp3"); }), eng::JumpTo::create(0.3f, o, 25.f, 1),
                 eng::CallFunc::create([this] { demoBall = nullptr; }), eng::RemoveSelf::create(true)));
             ball->runAction(eng::ScaleTo::create(1.f, 0.4f));
         }));
@@ -326,10 +314,9 @@ void GameLayer02::step9() {
 }
 
 void GameLayer02::onVideoComplete() {
-    if (plusLabel) {
-        plusLabel->setString("+" + std::to_string(kTutorialReward));
-        plusLabel->setVisible(true);
-        eng::Label* label = plusLabel;
+    if (eng::Label* label = getPlusLabel()) {
+        label->setString("+" + std::to_string(kTutorialReward));
+        label->setVisible(true);
         runAction(eng::Sequence::create(eng::DelayTime::create(1.f),
                                         eng::CallFunc::create([label] { label->setVisible(false); })));
     }
@@ -339,7 +326,7 @@ void GameLayer02::onVideoComplete() {
     for (int k = kTutorialReward - 3; k >= 0; k -= 3) {
         if (k < kTutorialReward - 3) actions.push_back(eng::DelayTime::create(0.05f));
         actions.push_back(eng::CallFunc::create([this, k] {
-            playSound("SE_countup.mp3");
+            SoundManager::getInstance()->playSound("SE_countup.mp3");
             showCount(PrivateUserDefault::getDiamond() - k);
             if (k == 0) isTutorialBusy = false;
         }));

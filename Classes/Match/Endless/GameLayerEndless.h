@@ -2,8 +2,8 @@
 // The match layer of an endless run: the table, one opponent, the player and a fixed pool of 15
 // real and 6 fake balls. Every frame it judges reach, contact and misses; every opponent stroke
 // draws the next shot from the score ramp and launches it. The match scene keeps the score.
-#include <array>
-
+#include "Match/Endless/EndlessDecks.h"
+#include "Match/MatchLayer.h"
 #include "Sprites/BallDelegateEndless.h"
 #include "Sprites/BallSpriteEndless.h"
 #include "Sprites/EnemyDelegateEndless.h"
@@ -17,29 +17,6 @@ class EnemySpriteEndless;
 class GameScene;
 class InputLayer;
 class PlayerSpriteEndless;
-
-// The cards of the score ramp and where each deck has got to. Every slot holds 1 until a band
-// start fills the front of the deck.
-struct EndlessDecks {
-    static constexpr int kFlyTypeSlots = 100;
-    static constexpr int kDemonSlots = 20;
-
-    EndlessDecks() { reset(); }
-    void reset() {
-        flyTypes.fill(1);
-        demons.fill(1);
-        deckCursor = demonCursor = 0;
-    }
-    // The next card of a deck, advancing its cursor; a cursor past the deck gives the plain shot
-    // and stays put (a band start that the score stepped over leaves the cursors running on).
-    int nextFlyType();
-    int nextDemon();
-
-    std::array<int, kFlyTypeSlots> flyTypes{};
-    std::array<int, kDemonSlots> demons{};
-    int deckCursor = 0;
-    int demonCursor = 0;
-};
 
 // The shot of the next stroke for score `score` under the ramp of `gameType` (0 standard, any other
 // the alternative ramp). Fills the decks at a band start and switches the opponent's demon mode.
@@ -98,7 +75,7 @@ struct EndlessRally {
     // Nothing fills it in this game; kept for the drift of background nodes.
     eng::Vector<eng::Node> backObjects;
     EndlessDecks decks;
-    bool lost = false;
+    bool missed = false;
     bool ended = false;
 
 private:
@@ -108,12 +85,11 @@ private:
 
 // The animated background of the stage group and the table, as children 1 and 4 of `layer`.
 void addEndlessBackground(eng::Node* layer, int group);
-// Replaces child `tag` of `layer` by a colour block over `rect`, for looking at boxes while tuning.
-void showEndlessDebugView(eng::Node* layer, const eng::Rect& rect, const eng::Color4B& colour, int tag);
 // The ramp's score: the scene's score, low 32 bits, signed; 0 without a scene.
 [[nodiscard]] int endlessScore(const GameScene* scene);
 
 class GameLayerEndless : public eng::Layer,
+                         public MatchLayer,
                          public TouchDelegate,
                          public PlayerDelegateEndless,
                          public EnemyDelegateEndless,
@@ -130,9 +106,9 @@ public:
     ~GameLayerEndless() override;
 
     // The child with tag 20, or nullptr.
-    [[nodiscard]] InputLayer* getInputLayer() const;
+    [[nodiscard]] InputLayer* getInputLayer() const override;
     // Starts play: the idle pose, the first serve from the table and the per-frame step.
-    virtual void gameStart();
+    void gameStart() override;
     // Ends the run once: freezes the actors and hands the end to the scene 3.5 s later.
     virtual void gameEnd();
     // The parent as a GameScene, or nullptr.
@@ -157,7 +133,7 @@ public:
 
     [[nodiscard]] int getTouchCount() const { return touchCount; }
     [[nodiscard]] bool getIsPlayerGrabbed() const { return playerGrabbed; }
-    [[nodiscard]] bool getIsLost() const { return rally.lost; }
+    [[nodiscard]] bool getIsMissed() const { return rally.missed; }
     [[nodiscard]] bool getIsEnded() const { return rally.ended; }
     [[nodiscard]] const BallSpriteEndless::FakeBalls& getRealBalls() const { return rally.realBalls; }
     [[nodiscard]] const BallSpriteEndless::FakeBalls& getFakeBalls() const { return rally.fakeBalls; }
@@ -187,5 +163,3 @@ protected:
 [[nodiscard]] eng::Rect endlessPlayerGrabBox(const eng::Node* player);
 // The match scene reports the match over (a missing scene counts as over).
 [[nodiscard]] bool endlessMatchIsOver(const GameScene* scene);
-// Stage group (1 to 10) and level (1 to 5) of an endless stage.
-[[nodiscard]] int endlessStageGroup(int stage);

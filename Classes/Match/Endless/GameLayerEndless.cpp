@@ -1,4 +1,4 @@
-#include "Match/GameLayerEndless.h"
+#include "Match/Endless/GameLayerEndless.h"
 
 #include <algorithm>
 #include <initializer_list>
@@ -6,8 +6,11 @@
 #include <utility>
 
 #include "Input/InputLayer.h"
+#include "Match/DebugView.h"
 #include "Match/GameScene.h"
-#include "Match/RampBands.h"
+#include "Match/MatchSheets.h"
+#include "Match/Endless/ScoreRamp.h"
+#include "Match/StageFile.h"
 #include "Sprites/BackgroundSprite.h"
 #include "Sprites/EnemySpriteEndless.h"
 #include "Sprites/FlyType.h"
@@ -27,149 +30,6 @@
 #include "engine/resources/TextureCache.h"
 
 namespace {
-
-void playEffect(const char* file) { SoundManager::getInstance()->playSound(file, false, 1.f, 0.f, 1.f); }
-
-int draw(int range) { return static_cast<int>(eng::sys::lrand48() % range); }
-
-using ramp::Band;
-using ramp::Cards;
-using ramp::Redraw;
-
-int fill(int* slots, int size, std::initializer_list<Cards> cards) {
-    int n = 0;
-    for (const Cards& c : cards)
-        for (int i = 0; i < c.count && n < size; ++i) slots[n++] = c.code;
-    return n;
-}
-
-// Uniform shuffle of the first `n` slots.
-void shuffle(int* slots, int n) {
-    for (int i = n - 1; i > 0; --i) std::swap(slots[i], slots[RandomHelper::getRandInt(0, i)]);
-}
-
-// The landing point of a later demon ball, drawn from the point of the ball before it.
-int redrawLanding(Redraw table, int p) {
-    if (table == Redraw::First) {
-        switch (p) {
-            case 1: return draw(4);
-            case 2: return draw(5);
-            case 3: return 1 + draw(4);
-            case 4: return 2 + draw(3);
-            default: return draw(3);
-        }
-    }
-    switch (p) {
-        case 1:
-        case 2:
-        case 3: return draw(5);
-        case 4: return 1 + draw(4);
-        default: return draw(4);
-    }
-}
-
-int demonQuarter() {
-    const int r = draw(100);
-    return r < 25 ? 14 : r < 50 ? 15 : r < 75 ? 16 : 17;
-}
-
-// Within one band: T − 1 plain cards, then the series of m demon cards opened by the T-th draw.
-// The opening demon card keeps the landing point of the shot before it.
-int drawInSeries(EndlessDecks& decks, EnemySpriteEndless& opponent, int threshold, float speed, int series,
-                 Redraw redraw) {
-    if (opponent.getDemonBallsHit() >= series) return FlyTypeNormal;
-    if (opponent.getIsInDemonMode()) {
-        const int shot = decks.nextDemon();
-        if (redraw != Redraw::None) opponent.setCurrentBallPosition(redrawLanding(redraw, opponent.getCurrentBallPosition()));
-        return shot;
-    }
-    int shot = decks.nextFlyType();
-    if (decks.deckCursor == threshold) {
-        opponent.setIsInDemonMode(true, speed);
-        shot = decks.nextDemon();
-    }
-    return shot;
-}
-
-int drawStandard(EndlessDecks& decks, EnemySpriteEndless& opponent, int s) {
-    if (s >= 0 && s <= 4) return FlyTypeNormal;
-    for (const Band& band : ramp::kStandardBands) {
-        if (s < band.first || s > band.last) continue;
-        if (s == band.first) {
-            decks.deckCursor = decks.demonCursor = 0;
-            opponent.setIsInDemonMode(false, 1.f);
-            opponent.setMaxDemonBallsHit(band.series);
-            shuffle(decks.flyTypes.data(), fill(decks.flyTypes.data(), EndlessDecks::kFlyTypeSlots, band.flyTypes) - 1);
-            shuffle(decks.demons.data(), fill(decks.demons.data(), EndlessDecks::kDemonSlots, band.demons) - 1);
-        }
-        return drawInSeries(decks, opponent, band.threshold, band.demonSpeed, band.series, band.redraw);
-    }
-    if (opponent.getIsInDemonMode()) return demonQuarter();
-    const int r = draw(100);
-    if (r >= 55) {
-        opponent.setIsInDemonMode(true, 0.6f);
-        opponent.setMaxDemonBallsHit(10);
-        return demonQuarter();
-    }
-    static constexpr int kTable[] = {2, 6, 11, 9, 10, 3, 12, 8, 4, 5};
-    return r < 10 ? 2 : kTable[(r - 10) / 5 + 1];
-}
-
-struct AltBand {
-    int first;
-    int last;
-    std::initializer_list<Cards> flyTypes;
-    bool demon;
-    int series;  // 0: left alone
-};
-
-const AltBand kAlternativeBands[] = {
-    {0, 24, {{3, 6}, {3, 18}, {3, 11}, {3, 19}, {3, 9}}, true, 10},
-    {25, 39, {{3, 21}, {3, 10}, {3, 23}, {3, 3}, {3, 24}}, false, 0},
-    {40, 64, {{3, 12}, {3, 20}, {3, 8}, {3, 22}, {3, 4}}, true, 10},
-    {65, 79, {{3, 25}, {3, 5}, {3, 26}, {3, 27}, {3, 24}}, false, 0},
-    {80,
-     156,
-     {{3, 6}, {3, 18}, {3, 11}, {3, 19}, {3, 9}, {3, 21}, {3, 10}, {3, 23}, {3, 3}, {3, 24},
-      {3, 12}, {3, 20}, {3, 8}, {3, 22}, {3, 4}, {3, 25}, {3, 5}, {3, 26}, {3, 27}},
-     true,
-     20},
-};
-
-int drawAlternative(EndlessDecks& decks, EnemySpriteEndless& opponent, int s) {
-    for (const AltBand& band : kAlternativeBands) {
-        if (s < band.first || s > band.last) continue;
-        const bool last = band.first == 80;
-        if (s == band.first) {
-            decks.deckCursor = decks.demonCursor = 0;
-            opponent.setIsInDemonMode(false, 1.f);
-            if (band.series) opponent.setMaxDemonBallsHit(band.series);
-            shuffle(decks.flyTypes.data(), fill(decks.flyTypes.data(), EndlessDecks::kFlyTypeSlots, band.flyTypes));
-            if (band.demon) {
-                const int count = std::clamp(last ? opponent.getMaxDemonBallsHit() : 10, 0, EndlessDecks::kDemonSlots);
-                std::fill_n(decks.demons.begin(), count, FlyTypeDemon);
-            }
-        }
-        if (!band.demon) return decks.nextFlyType();
-        const int m = last ? opponent.getMaxDemonBallsHit() : 10;
-        return drawInSeries(decks, opponent, last ? 77 - m : 15, 1.f, m, Redraw::First);
-    }
-    if (opponent.getIsInDemonMode()) return FlyTypeDemon;
-    const int r = draw(100);
-    if (r >= 60) {
-        opponent.setIsInDemonMode(true, 0.6f);
-        opponent.setMaxDemonBallsHit(10);
-        return FlyTypeDemon;
-    }
-    // Upper bound of each range of r, with its shot.
-    static constexpr std::pair<int, int> kTable[] = {{0, 6},   {5, 18},  {6, 11},  {11, 19}, {12, 9},  {17, 21},
-                                                     {18, 10}, {23, 23}, {24, 3},  {29, 24}, {30, 12}, {35, 20},
-                                                     {37, 8},  {42, 22}, {43, 4},  {48, 25}, {49, 5},  {54, 26},
-                                                     {59, 27}};
-    for (const auto& [upTo, shot] : kTable)
-        if (r <= upTo) return shot;
-    return FlyTypeNormal;
-}
 
 void startFlight(BallSpriteEndless& ball, int shot, const EndlessLaunch& launch) {
     const BallSpriteEndless::FakeBalls& fakes = *launch.fakeBalls;
@@ -241,22 +101,11 @@ void flashAt(eng::Node* flash, const eng::Vec2& at) {
     flash->runAction(eng::FadeOut::create(0.5f));
 }
 
-
 }  // namespace
-
-int EndlessDecks::nextFlyType() {
-    if (deckCursor < 0 || deckCursor >= kFlyTypeSlots) return FlyTypeNormal;
-    return flyTypes[static_cast<std::size_t>(deckCursor++)];
-}
-
-int EndlessDecks::nextDemon() {
-    if (demonCursor < 0 || demonCursor >= kDemonSlots) return FlyTypeNormal;
-    return demons[static_cast<std::size_t>(demonCursor++)];
-}
 
 int drawEndlessShot(EndlessDecks& decks, EnemySpriteEndless& opponent, int score, int gameType) {
     if (opponent.getIsInFakeMode()) return FlyTypeNormal;
-    return gameType == 0 ? drawStandard(decks, opponent, score) : drawAlternative(decks, opponent, score);
+    return gameType == 0 ? drawStandardShot(decks, opponent, score) : drawAlternativeShot(decks, opponent, score);
 }
 
 BallSpriteEndless* launchEndlessShot(const EndlessLaunch& launch, int shot, int score) {
@@ -311,8 +160,6 @@ eng::Rect endlessPlayerGrabBox(const eng::Node* player) {
 
 bool endlessMatchIsOver(const GameScene* scene) { return !scene || scene->getIsGameOver(); }
 
-int endlessStageGroup(int stage) { return std::clamp((stage + 4) / 5, 1, 10); }
-
 float GameLayerEndless::farLine(const eng::Rect& table) { return table.getMaxY() - table.size.height * 251.f / 960.f; }
 
 float GameLayerEndless::nearLine(const eng::Rect& table) {
@@ -353,8 +200,8 @@ void EndlessRally::build(eng::Node* layer, PlayerDelegateEndless* playerDelegate
         eng::log("GameLayerEndless: endless stage %d out of range, using 1", stage);
         stage = 1;
     }
-    const int group = endlessStageGroup(stage);
-    const int level = stage - 5 * (group - 1);
+    const int group = stageGroup(stage);
+    const int level = stageInGroup(stage);
     addEndlessBackground(layer, group);
 
     const eng::Node* table = layer->getChildByTag(kTagTable);
@@ -414,15 +261,7 @@ void EndlessRally::build(eng::Node* layer, PlayerDelegateEndless* playerDelegate
 
 BallSpriteEndless* EndlessRally::realBall(int id) const { return poolAt(&realBalls, id); }
 
-void EndlessRally::removeStageSheets() {
-    auto* frames = eng::SpriteFrameCache::getInstance();
-    auto* textures = eng::TextureCache::getInstance();
-    std::vector<std::string> sheets = {"main_cut_in", "main_cut_in_2", "main_back",  "main_back_2",
-                                       "main_back_3", "main_back_4",   "main_back_5"};
-    for (int n = 1; n <= 50; ++n) sheets.push_back("enemy/enemy_" + std::to_string(n));
-    for (const std::string& sheet : sheets) frames->removeSpriteFramesFromFile(sheet + ".plist");
-    for (const std::string& sheet : sheets) textures->removeTextureForKey(sheet + ".png");
-}
+void EndlessRally::removeStageSheets() { dropMatchSheets(OpponentSheets::PerStage, false); }
 
 void EndlessRally::serveFirstBall(eng::Node* layer) const {
     if (auto* player = layer->getChildByTag<PlayerSpriteEndless*>(kTagPlayer)) player->normal();
@@ -472,13 +311,13 @@ EndlessRally::Step EndlessRally::step(eng::Node* layer, GameScene* scene) {
             return Step::FellOut;
         }
         // After a miss every ball still gets its bottom test, so whichever falls out ends the run.
-        if (lost) continue;
+        if (missed) continue;
         if (ballBox.getMaxY() < player->getPositionY()) {
             eng::log("Miss ball %d", static_cast<int>(j));
-            playEffect("SE_Fall.mp3");
+            SoundManager::getInstance()->playSound("SE_Fall.mp3");
             player->lose();
             opponent->win();
-            lost = true;
+            missed = true;
             // The run is decided: no pause may abandon it before the scene records the score.
             if (scene) scene->setMatchDecided();
             return Step::Missed;
@@ -509,9 +348,9 @@ EndlessRally::Step EndlessRally::step(eng::Node* layer, GameScene* scene) {
 void EndlessRally::playerHitBall(eng::Node* layer, GameScene* scene, BallSpriteEndless* ball,
                                  PlayerSpriteEndless* player, EnemySpriteEndless* opponent) const {
     eng::log("Player hit ball %d", player->getCurrentBallIndex());
-    playEffect("SE_Hit.mp3");
+    SoundManager::getInstance()->playSound("SE_Hit.mp3");
     if (ball->getIsInDemonMode() && opponent->getDemonBallsHit() == opponent->getMaxDemonBallsHit())
-        layer->scheduleOnce([](float) { playEffect("SE_Cheer.mp3"); }, 0.1f, "playSoundCheer");
+        layer->scheduleOnce([](float) { SoundManager::getInstance()->playSound("SE_Cheer.mp3"); }, 0.1f, "playSoundCheer");
     player->afterHit();
     ball->stopAllActions();
     ball->setIsStop(true);
@@ -531,7 +370,7 @@ void EndlessRally::end(eng::Node* layer) {
             actor->unscheduleAllCallbacks();
         }
     }
-    playEffect("SE_Cheer.mp3");
+    SoundManager::getInstance()->playSound("SE_Cheer.mp3");
     SoundManager::getInstance()->stopBackgroundMusic();
     layer->runAction(eng::Sequence::create(eng::DelayTime::create(3.5f), eng::CallFunc::create([layer] {
                                                if (auto* scene = dynamic_cast<GameScene*>(layer->getParent()))
@@ -583,19 +422,12 @@ void EndlessRally::randomMoveBackObjects() {
     }
 }
 
-void showEndlessDebugView(eng::Node* layer, const eng::Rect& rect, const eng::Color4B& colour, int tag) {
-    layer->removeChildByTag(tag);
-    if (eng::LayerColor* view = eng::LayerColor::create(colour, rect.size.width, rect.size.height)) {
-        view->setPosition(rect.origin);
-        layer->addChild(view, tag, tag);
-    }
-}
 
 // --- the endless layer ---------------------------------------------------------------------------
 
 GameLayerEndless* GameLayerEndless::create() {
     auto* layer = new (std::nothrow) GameLayerEndless();
-    return eng::detail::finishCreate(layer, layer && layer->init());
+    return eng::finishCreate(layer, layer && layer->init());
 }
 
 bool GameLayerEndless::init() {
@@ -605,7 +437,7 @@ bool GameLayerEndless::init() {
     rally.decks.reset();
     touchCount = 0;
     playerGrabbed = false;
-    rally.lost = false;
+    rally.missed = false;
     rally.ended = false;
     return true;
 }
@@ -636,7 +468,7 @@ void GameLayerEndless::update(float /*dt*/) {
 
 void GameLayerEndless::gameEnd() { rally.end(this); }
 
-void GameLayerEndless::playSoundCheer(float /*dt*/) { playEffect("SE_Cheer.mp3"); }
+void GameLayerEndless::playSoundCheer(float /*dt*/) { SoundManager::getInstance()->playSound("SE_Cheer.mp3"); }
 
 void GameLayerEndless::ballAfterServe(int ballId) {
     if (auto* opponent = getChildByTag<EnemySpriteEndless*>(kTagOpponent)) {
@@ -647,7 +479,7 @@ void GameLayerEndless::ballAfterServe(int ballId) {
 
 void GameLayerEndless::enemyAfterHit() {
     if (endlessMatchIsOver(getGameScene())) return;
-    playEffect("SE_Hit.mp3");
+    SoundManager::getInstance()->playSound("SE_Hit.mp3");
     rally.launchNext(this, getGameScene());
 }
 
@@ -658,12 +490,12 @@ void GameLayerEndless::playerAfterLose() { gameEnd(); }
 void GameLayerEndless::randomMoveBackObjects(float /*dt*/) { rally.randomMoveBackObjects(); }
 
 void GameLayerEndless::showDebugView(const eng::Rect& rect, const eng::Color4B& colour, int tag) {
-    showEndlessDebugView(this, rect, colour, tag);
+    ::showDebugView(this, rect, colour, tag);
 }
 
 void GameLayerEndless::showDebugView(const eng::Rect& rect, std::uint8_t r, std::uint8_t g, std::uint8_t b,
                                      std::uint8_t a, int tag) {
-    showEndlessDebugView(this, rect, {r, g, b, a}, tag);
+    ::showDebugView(this, rect, {r, g, b, a}, tag);
 }
 
 void GameLayerEndless::nodeRemoveFromParentAndCleanup(eng::Node* node) {
@@ -679,7 +511,7 @@ void GameLayerEndless::touchBegan(const eng::Vec2& position) {
 }
 
 void GameLayerEndless::touchMoved(const eng::Vec2& position) {
-    if (rally.lost || !playerGrabbed || touchCount != 1) return;
+    if (rally.missed || !playerGrabbed || touchCount != 1) return;
     if (eng::Node* player = getChildByTag(kTagPlayer)) player->setPositionX(position.x);
 }
 

@@ -4,7 +4,7 @@
 // under, a scripted return), step 6 is the match, steps 7 to 9 run over the result panel (a card,
 // a gift of 30 diamonds, the hand-over to the chance game). The layer shows no advertisement,
 // offers no video and keeps no play time.
-#include "Match/GameLayer03.h"
+#include "Match/Story/GameLayer03.h"
 
 namespace eng {
 class FiniteTimeAction;
@@ -37,7 +37,7 @@ public:
     // Presents the step held in the step counter; 6 and anything outside 1..9 show nothing.
     void showTutorial();
     // The tutorial gift of 30 diamonds, counted up on the result panel.
-    void onVideoComplete();
+    void onVideoComplete() override;
 
     [[nodiscard]] int getTutorialStep() const { return tutorialStep; }
     [[nodiscard]] bool getIsTutorialBusy() const { return isTutorialBusy; }

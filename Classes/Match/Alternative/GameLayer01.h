@@ -12,6 +12,7 @@
 
 #include "Match/MatchLayer.h"
 #include "Match/StageFile.h"
+#include "Match/Story/StoryRally.h"
 #include "Sprites/BallDelegate.h"
 #include "Sprites/BallSprite.h"
 #include "Sprites/EnemyDelegate.h"
@@ -36,7 +37,12 @@ using DragStage = StageFile;
 // once and filled in with the defaults of StageFile.
 [[nodiscard]] DragStage readDragStage(int stage);
 
-class GameLayer01 : public eng::Node, public TouchDelegate, public BallDelegate, public EnemyDelegate, public MatchLayer {
+class GameLayer01 : public eng::Node,
+                    public TouchDelegate,
+                    public BallDelegate,
+                    public EnemyDelegate,
+                    public MatchLayer,
+                    private StoryRally::Rules {
 public:
     // Child tags; each is also the child's z order unless named as a z.
     static constexpr int kTagBackground = 1;
@@ -54,12 +60,12 @@ public:
     static constexpr int kTagPlayerMarker = 13;
     static constexpr int kTagBanner = 14;
     static constexpr int kTagInputLayer = 15;
-    static constexpr int kRealBallCount = 15;
-    static constexpr int kFakeBallCount = 6;
+    static constexpr int kRealBallCount = StoryRally::kRealBallCount;
+    static constexpr int kFakeBallCount = StoryRally::kFakeBallCount;
     // Drag only after this hold; swing only before the other.
     static constexpr float kDragAfter = 0.1f;
     static constexpr float kSwingBefore = 1.0f;
-    static constexpr float kWalkSpeed = 200.f;
+    static constexpr float kWalkSpeed = StoryRally::kWalkSpeed;
     static constexpr unsigned kTintActionTag = 0x4C303154;
 
     static GameLayer01* create();
@@ -101,26 +107,25 @@ public:
     eng::LayerColor* showDebugView(const eng::Rect& rect, std::uint8_t r, std::uint8_t g, std::uint8_t b,
                                    std::uint8_t a, int tag);
 
-    [[nodiscard]] const BallSprite::FakeBalls& getRealBalls() const { return realBalls; }
-    [[nodiscard]] const BallSprite::FakeBalls& getFakeBalls() const { return fakeBalls; }
+    [[nodiscard]] const BallSprite::FakeBalls& getRealBalls() const { return rally.realBalls; }
+    [[nodiscard]] const BallSprite::FakeBalls& getFakeBalls() const { return rally.fakeBalls; }
     [[nodiscard]] int getStageNumber() const { return stageNumber; }
     [[nodiscard]] const DragStage& getStage() const { return stage; }
     [[nodiscard]] float getShotSpeed() const { return shotSpeed; }
-    [[nodiscard]] const eng::Vec2& getHitPoint() const { return hitPoint; }
-    [[nodiscard]] bool getIsBallMissed() const { return ballMissed; }
+    [[nodiscard]] const eng::Vec2& getHitPoint() const { return rally.hitPoint; }
+    [[nodiscard]] bool getIsMissed() const { return rally.missed; }
     [[nodiscard]] bool getIsTouchTaken() const { return touchTaken; }
     [[nodiscard]] bool getIsServeReported() const { return serveReported; }
     [[nodiscard]] bool getIsTintArmed() const { return tintArmed; }
     [[nodiscard]] bool getIsSwingUsed() const { return swingUsed; }
-    [[nodiscard]] bool getIsEnemyWalking() const { return enemyWalk; }
-    [[nodiscard]] const eng::Vec2& getEnemyWalkTarget() const { return enemyWalkTarget; }
+    [[nodiscard]] bool getIsEnemyWalking() const { return rally.walking; }
+    [[nodiscard]] const eng::Vec2& getEnemyWalkTarget() const { return rally.walkTarget; }
     [[nodiscard]] float getHoldTimer() const { return holdTimer; }
     [[nodiscard]] const eng::Color3B& getSavedBallColor() const { return savedBallColor; }
-    [[nodiscard]] eng::Node* getAuraFollower() const { return auraFollower; }
+    [[nodiscard]] eng::Node* getAuraFollower() const;
 
-    // Stage group 1 to 10 of a stage number.
-    [[nodiscard]] static int stageGroup(int stage);
-    // The flight code a "move_list" name gives in this layer.
+    // The flight code a "move_list" name gives in this layer: the drag layer knows no
+    // "FlyTypeSeperateNormal" and plays it as the plain flight.
     [[nodiscard]] static int flyTypeForName(const std::string& name);
 
 protected:
@@ -138,22 +143,23 @@ private:
     [[nodiscard]] BallSprite* realBall(int index) const;
     void launchShot(EnemySprite* enemy, BallSprite* ball, int flyType);
     void judge(BallSprite* ball, PlayerSprite* player);
-    void finalBlow(BallSprite* ball, PlayerSprite* player, EnemySprite* enemy);
-    void miss(BallSprite* ball, PlayerSprite* player, EnemySprite* enemy);
+    void finalBlow(BallSprite& ball);
+    void missBall(BallSprite& ball) override;
     // A banner at the visible centre (tag 14); nullptr when its frame is missing.
     eng::Sprite* showBanner(const char* frame);
-    void stepWalk(EnemySprite* enemy, float dt);
-    void turnAuraFollower(const BallSprite* ball);
+    // The rally's questions of each frame.
+    void beforeStep(float dt) override;
+    void followActors(EnemySprite& enemy, PlayerSprite& player) override;
+    [[nodiscard]] bool judgesInFlight() const override { return true; }
+    bool judgeInFlight(BallSprite& ball, int index, EnemySprite& enemy, PlayerSprite& player,
+                       const eng::Rect& table) override;
+    [[nodiscard]] bool isMatchOver() const override { return getIsGameOver(); }
 
-    BallSprite::FakeBalls realBalls{kRealBallCount};
-    BallSprite::FakeBalls fakeBalls{kFakeBallCount};
-    bool ballMissed = false;
+    static const StoryRally::Layout& rallyLayout();
+
+    StoryRally rally{rallyLayout()};
     bool isGameOver = false;
     int stageNumber = 1;
-    eng::Vec2 hitPoint;
-    bool enemyWalk = false;
-    eng::Vec2 enemyWalkTarget;
-    eng::Vec2 enemyWalkStart;
     bool touchTaken = false;
     long long moveIndex = 0;
     float shotSpeed = 1.f;
@@ -162,7 +168,6 @@ private:
     eng::Vec2 lastTouchPoint;
     float holdTimer = 0.f;
     bool tintArmed = false;
-    eng::Node* auraFollower = nullptr;
     eng::Color3B savedBallColor;
     bool swingUsed = false;
     // The set-up has run: entering the stage again builds nothing twice.

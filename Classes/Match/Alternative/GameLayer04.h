@@ -8,8 +8,10 @@
 #include <cstdint>
 #include <functional>
 
-#include "Match/GameLayerEndless.h"
+#include "Match/Endless/EndlessDecks.h"
 #include "Match/MatchLayer.h"
+#include "Match/Story/ResultPanel.h"
+#include "Match/Story/StoryRally.h"
 #include "Sprites/BallDelegate.h"
 #include "Sprites/BallSprite.h"
 #include "Sprites/EnemyDelegate.h"
@@ -49,7 +51,12 @@ struct RampStage {
 // the decks at a band start and switches the opponent's demon mode. In fake mode: the plain shot.
 [[nodiscard]] int drawRampShot(EndlessDecks& decks, EnemySprite& opponent, long long score);
 
-class GameLayer04 : public eng::Node, public TouchDelegate, public BallDelegate, public EnemyDelegate, public MatchLayer {
+class GameLayer04 : public eng::Node,
+                    public TouchDelegate,
+                    public BallDelegate,
+                    public EnemyDelegate,
+                    public MatchLayer,
+                    private StoryRally::Rules {
 public:
     // Child tags; each is also the child's z order unless named as a z.
     static constexpr int kTagBackground = 1;
@@ -63,15 +70,15 @@ public:
     static constexpr int kTagPlayer = 13;
     static constexpr int kTagPowerUp = 15;
     static constexpr int kTagInputLayer = 18;
-    static constexpr int kTagPanelPicture = 17;
-    static constexpr int kTagResultMenu = 19;
-    static constexpr int kTagChanceBanner = 20;
-    static constexpr int kVideoReward = 10;
-    static constexpr int kChancePrice = 30;
-    static constexpr float kVideoOfferAfter = 180.f;
-    static constexpr int kRealBallCount = 15;
-    static constexpr int kFakeBallCount = 6;
-    static constexpr float kWalkSpeed = 200.f;
+    static constexpr int kTagPanelPicture = ResultPanel::kTagPicture;
+    static constexpr int kTagResultMenu = ResultPanel::kTagMenu;
+    static constexpr int kTagChanceBanner = ResultPanel::kTagChanceBanner;
+    static constexpr int kVideoReward = ResultPanel::kVideoReward;
+    static constexpr int kChancePrice = ResultPanel::kChancePrice;
+    static constexpr float kVideoOfferAfter = ResultPanel::kVideoOfferAfter;
+    static constexpr int kRealBallCount = StoryRally::kRealBallCount;
+    static constexpr int kFakeBallCount = StoryRally::kFakeBallCount;
+    static constexpr float kWalkSpeed = StoryRally::kWalkSpeed;
     // The wait before a fake series goes on by itself after a decoy.
     static constexpr float kFakeSeriesWait = 0.5f;
 
@@ -128,30 +135,27 @@ public:
     eng::LayerColor* showDebugView(const eng::Rect& rect, std::uint8_t r, std::uint8_t g, std::uint8_t b,
                                    std::uint8_t a, int tag);
 
-    [[nodiscard]] const BallSprite::FakeBalls& getRealBalls() const { return realBalls; }
-    [[nodiscard]] const BallSprite::FakeBalls& getFakeBalls() const { return fakeBalls; }
+    [[nodiscard]] const BallSprite::FakeBalls& getRealBalls() const { return rally.realBalls; }
+    [[nodiscard]] const BallSprite::FakeBalls& getFakeBalls() const { return rally.fakeBalls; }
     [[nodiscard]] EndlessDecks& getDecks() { return decks; }
     [[nodiscard]] int getStageNumber() const { return stageNumber; }
     [[nodiscard]] const RampStage& getStage() const { return stage; }
     [[nodiscard]] float getSpeedField() const { return speedField; }
-    [[nodiscard]] const eng::Vec2& getHitPoint() const { return hitPoint; }
-    [[nodiscard]] bool getIsLost() const { return lost; }
+    [[nodiscard]] const eng::Vec2& getHitPoint() const { return rally.hitPoint; }
+    [[nodiscard]] bool getIsMissed() const { return rally.missed; }
     [[nodiscard]] bool getIsStarted() const { return started; }
     [[nodiscard]] bool getIsReturned() const { return returned; }
     [[nodiscard]] bool getIsTouching() const { return touching; }
-    [[nodiscard]] bool getIsEnemyWalking() const { return enemyWalk; }
-    [[nodiscard]] const eng::Vec2& getEnemyWalkTarget() const { return enemyWalkTarget; }
+    [[nodiscard]] bool getIsEnemyWalking() const { return rally.walking; }
+    [[nodiscard]] const eng::Vec2& getEnemyWalkTarget() const { return rally.walkTarget; }
     [[nodiscard]] float getFadeVolume() const { return fadeVolume; }
     [[nodiscard]] PowerEffectSprite* getPowerEffect() const { return powerEffect; }
-    [[nodiscard]] eng::Label* getPlusLabel() const { return plusLabel; }
-    [[nodiscard]] eng::Label* getDiamondLabel() const { return diamondLabel; }
-    [[nodiscard]] eng::Menu* getResultMenu() const { return resultMenu; }
-    [[nodiscard]] eng::MenuItem* getCloseButton() const { return closeButton; }
-    [[nodiscard]] eng::MenuItem* getVideoButton() const { return videoButton; }
-    [[nodiscard]] eng::Sprite* getVideoPicture() const { return videoPicture; }
-
-    // Stage group 1 to 10 of a stage number.
-    [[nodiscard]] static int stageGroup(int stage);
+    [[nodiscard]] eng::Label* getPlusLabel() const { return panel.getPlusLabel(); }
+    [[nodiscard]] eng::Label* getDiamondLabel() const { return panel.getDiamondLabel(); }
+    [[nodiscard]] eng::Menu* getResultMenu() const;
+    [[nodiscard]] eng::MenuItem* getCloseButton() const;
+    [[nodiscard]] eng::MenuItem* getVideoButton() const;
+    [[nodiscard]] eng::Sprite* getVideoPicture() const { return panel.getMovieSprite(); }
 
 protected:
     GameLayer04() = default;
@@ -164,33 +168,26 @@ private:
     [[nodiscard]] PlayerSprite* player() const;
     [[nodiscard]] eng::Node* table() const;
     [[nodiscard]] eng::Rect boxOf(int tag) const;
-    [[nodiscard]] BallSprite* poolBall(const BallSprite::FakeBalls& pool, int index) const;
+    [[nodiscard]] BallSprite* fakeBall(int index) const;
     [[nodiscard]] bool powerUpActive() const;
     [[nodiscard]] bool powerDownActive() const;
     void startFlight(BallSprite* ball, int shot, EnemySprite* enemy);
     void scheduleFakeSeriesStep(float delay);
-    void miss(BallSprite* ball, PlayerSprite* p, EnemySprite* enemy);
-    void returnBall(BallSprite* ball, PlayerSprite* p, EnemySprite* enemy);
-    void stepWalk(EnemySprite* enemy, float dt);
-    [[nodiscard]] eng::Sprite* addPanelPicture(const char* frame);
-    void showDiamonds(int count);
-    // Runs `steps` count-up steps of `interval` on the layer after `delay`; step k (1-based) shows
-    // first + k - 1; the last one then runs `done`.
-    void countUp(float delay, float interval, int first, int steps, std::function<void()> done);
-    // Stores the end's reward if its count-up has not yet: exactly once.
-    void storeMatchReward();
-    void chanceTest();
+    // The rally's questions of each frame.
+    void beforeStep(float dt) override;
+    void followActors(EnemySprite& enemy, PlayerSprite& player) override;
+    void judgeBeforeFlights(EnemySprite& enemy, PlayerSprite& player, const eng::Rect& table, float dt) override;
+    [[nodiscard]] bool isMatchOver() const override { return getIsGameOver(); }
+    void missBall(BallSprite& ball) override;
+    // A ball in the player's reach: scored and sent back (this layer has no final blow).
+    void returnBall(BallSprite& ball) override;
 
-    BallSprite::FakeBalls realBalls{kRealBallCount};
-    BallSprite::FakeBalls fakeBalls{kFakeBallCount};
+    static const StoryRally::Layout& rallyLayout();
+
+    StoryRally rally{rallyLayout()};
     EndlessDecks decks;
-    bool lost = false;
     bool isGameOver = false;
     int stageNumber = 1;
-    eng::Vec2 hitPoint;
-    bool enemyWalk = false;
-    eng::Vec2 enemyWalkTarget;
-    eng::Vec2 enemyWalkStart;
     bool touching = false;
     long long moveIndex = 0;
     float speedField = 0.f;
@@ -201,14 +198,6 @@ private:
     float fadeVolume = 1.f;
     PowerEffectSprite* powerEffect = nullptr;
     bool built = false;
-    eng::Label* plusLabel = nullptr;
-    eng::Label* diamondLabel = nullptr;
-    eng::Sprite* videoPicture = nullptr;
-    eng::Menu* resultMenu = nullptr;
-    eng::MenuItem* closeButton = nullptr;
-    eng::MenuItem* videoButton = nullptr;
-    eng::EventListenerCustom* videoListener = nullptr;
+    ResultPanel panel;
     bool panelShown = false;
-    int pendingReward = 0;
-    bool videoPaid = false;
 };
