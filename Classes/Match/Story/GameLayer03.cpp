@@ -19,6 +19,7 @@
 #include "Utils/SoundManager.h"
 #include "engine/actions/Actions.h"
 #include "engine/base/Log.h"
+#include "engine/base/Saturating.h"
 #include "engine/director/Director.h"
 #include "engine/events/Event.h"
 #include "engine/nodes/Menu.h"
@@ -92,8 +93,8 @@ void GameLayer03::initObjects() {
 
     stage = readStoryStage(stageNumber);
     if (GameScene* scene = getGameScene()) {
-        scene->setEnemyHp(static_cast<int>(stage.enemyHp));
-        scene->setEnemyHpBase(static_cast<int>(stage.enemyHp));
+        scene->setEnemyHp(eng::saturatingCast<int>(stage.enemyHp));
+        scene->setEnemyHpBase(eng::saturatingCast<int>(stage.enemyHp));
     }
     initBackground(stageGroup(stageNumber));
 }
