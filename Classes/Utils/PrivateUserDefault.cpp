@@ -15,11 +15,16 @@ constexpr int kLastStage = 50;
 
 eng::UserDefault* store() { return eng::UserDefault::getInstance(); }
 
-// Open OneFlush scopes; settings are written from the game's thread only.
+// Open OneFlush scopes, and whether a setter wrote under them; settings are written from the
+// game's thread only.
 int g_heldFlushes = 0;
+bool g_wroteWhileHeld = false;
 
 void flushUnlessHeld() {
-    if (g_heldFlushes == 0) store()->flush();
+    if (g_heldFlushes == 0)
+        store()->flush();
+    else
+        g_wroteWhileHeld = true;
 }
 
 int clampToInt32(long long value) {
@@ -71,7 +76,9 @@ std::string key(const char* format, int index) { return PrivateUserDefault::getK
 PrivateUserDefault::OneFlush::OneFlush() { ++g_heldFlushes; }
 
 PrivateUserDefault::OneFlush::~OneFlush() {
-    if (--g_heldFlushes == 0) store()->flush();
+    if (--g_heldFlushes > 0 || !g_wroteWhileHeld) return;
+    g_wroteWhileHeld = false;
+    store()->flush();
 }
 
 std::string PrivateUserDefault::getKeyName(const std::string& name) { return kPrefix + name; }

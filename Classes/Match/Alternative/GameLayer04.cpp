@@ -184,9 +184,9 @@ void GameLayer04::gameStart() {
             powerEffect = effect;
         }
         if (up)
-            PrivateUserDefault::setPowerUp(PrivateUserDefault::getPowerUp() - 1);
+            PrivateUserDefault::addPowerUp(-1);
         else
-            PrivateUserDefault::setPowerDown(PrivateUserDefault::getPowerDown() - 1);
+            PrivateUserDefault::addPowerDown(-1);
     } else {
         started = true;
     }
@@ -301,8 +301,7 @@ void GameLayer04::missBall(BallSprite& ball) {
 // --- result panel ------------------------------------------------------------------------
 
 void GameLayer04::showInterstitialAd() {
-    const int count = PrivateUserDefault::getPlayCount() + 1;
-    PrivateUserDefault::setPlayCount(count);
+    const int count = PrivateUserDefault::addPlayCount(1);
     reportFlurryWithGameCount(count);
     showInterstitialAdWithCount(count);
 }

@@ -142,8 +142,10 @@ void GameLayer03::gameStart() {
         } else {
             eng::log("GameLayer03: no effect for power item %d", choice);
         }
-        if (down) PrivateUserDefault::setPowerDown(owned - 1);
-        else PrivateUserDefault::setPowerUp(owned - 1);
+        // Spent and no longer chosen in one transaction: a kill between would spend it again.
+        PrivateUserDefault::OneFlush spend;
+        if (down) PrivateUserDefault::addPowerDown(-1);
+        else PrivateUserDefault::addPowerUp(-1);
         PrivateUserDefault::setIsUsingSuperPower(0);
     }
 
@@ -276,8 +278,7 @@ void GameLayer03::finalBlow(BallSprite& ball) {
 // --- result panel ------------------------------------------------------------------------
 
 void GameLayer03::showInterstitialAd() {
-    const int count = PrivateUserDefault::getPlayCount() + 1;
-    PrivateUserDefault::setPlayCount(count);
+    const int count = PrivateUserDefault::addPlayCount(1);
     reportFlurryWithGameCount(count);
     showInterstitialAdWithCount(count);
 }

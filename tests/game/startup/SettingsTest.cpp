@@ -219,6 +219,10 @@ TEST_F(SettingsTest, OneFlushStoresItsWritesTogetherAtItsEnd) {
     EXPECT_EQ(store->flushCount(), flushes + 1);
     PUD::setDiamond(60);
     EXPECT_EQ(store->flushCount(), flushes + 2) << "after the scope every setter flushes again";
+    {
+        PUD::OneFlush nothingWritten;
+    }
+    EXPECT_EQ(store->flushCount(), flushes + 2) << "a scope that wrote nothing does not flush";
     store->reopen();
     EXPECT_EQ(PUD::getDiamond(), 60);
     EXPECT_EQ(PUD::getPowerUp(), 1);
