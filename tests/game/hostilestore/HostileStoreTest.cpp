@@ -51,7 +51,9 @@ std::vector<std::string> gameKeys() {
             keys.push_back(PUD::getKeyName(table, rank));
     for (int stage = 0; stage <= 51; ++stage)
         for (const char* flag : {"SaveSlot_%d", "StageUnlock_%d"}) keys.push_back(PUD::getKeyName(flag, stage));
-    keys.emplace_back("key_total_timer");
+    // The sound switches and the play timer with the time the game last went to the background.
+    for (const char* other : {"sound_state", "music_state", "vibrate_state", "key_total_timer", "key_time_off"})
+        keys.emplace_back(other);
     return keys;
 }
 
@@ -257,6 +259,10 @@ protected:
 TEST_P(HostileStoreTest, PlaysThroughAndStoresNothingOutOfRange) {
     ASSERT_TRUE(boot.launch());
     boot.step(300);  // the title and its opening
+    boot.foreground();  // back from a background time the store says, then away and back again
+    boot.background();
+    boot.foreground();
+    boot.step(2);
     expectReadsInRange("after the launch");
     playStoryMatchToItsEnd();
     expectReadsInRange("after a story match");
@@ -269,7 +275,13 @@ TEST_P(HostileStoreTest, PlaysThroughAndStoresNothingOutOfRange) {
         if (before != planted.end() && before->second == row) continue;  // not written
         SCOPED_TRACE(key + " = " + row.type + " '" + row.text + "'");
         EXPECT_NE(row.type, "string") << "every setting the game writes is a number or a flag";
-        if (row.type == "float" || row.type == "double") EXPECT_TRUE(std::isfinite(std::strtod(row.text.c_str(), nullptr)));
+        if (row.type == "float" || row.type == "double") {
+            const double v = std::strtod(row.text.c_str(), nullptr);
+            EXPECT_TRUE(std::isfinite(v));
+            if (key == "key_total_timer") {
+                EXPECT_GE(v, 0.0) << "the play timer counts seconds";
+            }
+        }
         if (const std::optional<Range> range = rangeOf(key)) {
             ASSERT_EQ(row.type, "int");
             char* end = nullptr;
