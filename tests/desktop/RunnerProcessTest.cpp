@@ -353,6 +353,18 @@ const UnusableDirectory kUnusableDirectories[] = {
          fs::create_directories(d / "scripts");
          return std::pair{std::vector<std::string>{"--script", (d / "scripts").string()}, (d / "scripts").string()};
      }},
+    {"ScriptMissing", 2,
+     [](const fs::path& d) {
+         return std::pair{std::vector<std::string>{"--script", (d / "gone.txt").string()}, (d / "gone.txt").string()};
+     }},
+    {"ScriptUnreadable", 2,
+     [](const fs::path& d) {
+         std::ofstream(d / "script.txt") << "10 down 160 240\n";
+         fs::permissions(d / "script.txt", fs::perms::none);
+         return std::pair{std::vector<std::string>{"--script", (d / "script.txt").string()},
+                          (d / "script.txt").string()};
+     },
+     true},
     {"DataDirUnderAFile", 1,
      [](const fs::path& d) {
          std::ofstream(d / "file") << "x";
