@@ -44,7 +44,11 @@ constexpr int kGroupCount = 10;
 
 }  // namespace
 
-int stageGroup(int stage) { return std::clamp((stage + kStagesPerGroup - 1) / kStagesPerGroup, 1, kGroupCount); }
+int stageGroup(int stage) {
+    // Clamped first: a stored stage number can be anything, and stage + 4 must not overflow.
+    const int played = std::clamp(stage, 1, kGroupCount * kStagesPerGroup);
+    return (played + kStagesPerGroup - 1) / kStagesPerGroup;
+}
 
 int stageInGroup(int stage) { return stage - kStagesPerGroup * (stageGroup(stage) - 1); }
 

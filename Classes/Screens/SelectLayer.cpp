@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "Bridge/NativeInterface.h"
+#include "Match/StageFile.h"
 #include "Screens/LoadingScene.h"
 #include "Screens/StageSprite.h"
 #include "Screens/TitleLayer.h"
@@ -94,10 +95,7 @@ SelectLayer::~SelectLayer() {
     if (playerIcon) playerIcon->release();
 }
 
-int SelectLayer::getGroupByLevel(int stage) {
-    if (stage <= kStagesPerGroup) return 1;
-    return std::min(kGroupCount, (stage - 1) / kStagesPerGroup + 1);
-}
+int SelectLayer::getGroupByLevel(int stage) { return stageGroup(stage); }
 
 bool SelectLayer::init() {
     if (!eng::Node::init()) return false;

@@ -179,8 +179,10 @@ BitmapFont parseBitmapFont(const std::string& text, const std::string& path) {
                 g.xoffset = static_cast<float>(numberOr(f, "xoffset", 0));
                 g.yoffset = static_cast<float>(numberOr(f, "yoffset", 0));
                 const long page = numberOr(f, "page", 0);
-                const bool inside = x >= 0 && y >= 0 && w >= 0 && h >= 0 && w <= 65536 && h <= 65536 &&
-                                    page >= 0 && page <= 4096 && (scaleW <= 0 || x + w <= scaleW) &&
+                // Bounded before they are summed, so a huge position cannot overflow.
+                const bool inside = x >= 0 && y >= 0 && x <= 65536 && y <= 65536 && w >= 0 && h >= 0 &&
+                                    w <= 65536 && h <= 65536 && page >= 0 && page <= 4096 &&
+                                    (scaleW <= 0 || x + w <= scaleW) &&
                                     (scaleH <= 0 || y + h <= scaleH) && std::abs(g.xoffset) <= 65536.f &&
                                     std::abs(g.yoffset) <= 65536.f;
                 if (!inside) {

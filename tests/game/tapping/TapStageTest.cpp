@@ -2,6 +2,7 @@
 // the stage groups and the turn of the final blow's aura.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <string>
 #include <vector>
 
@@ -134,7 +135,8 @@ TEST(FlightNames, WholeExactNamesOnlyAnythingElseFliesPlain) {
 }
 
 TEST(StageGroups, FiveStagesAGroupAndTenAtMost) {
-    const std::pair<int, int> cases[] = {{1, 1}, {5, 1}, {6, 2}, {10, 2}, {41, 9}, {45, 9}, {46, 10}, {50, 10}, {60, 10}};
+    const std::pair<int, int> cases[] = {{1, 1}, {5, 1}, {6, 2}, {10, 2}, {41, 9}, {45, 9}, {46, 10}, {50, 10}, {60, 10},
+                                         {0, 1}, {-7, 1}, {INT_MIN, 1}, {INT_MAX, 10}};
     for (const auto& [stage, group] : cases) EXPECT_EQ(stageGroup(stage), group) << stage;
 }
 
