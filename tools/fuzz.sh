@@ -19,6 +19,9 @@ if [[ -n "${FUZZ_SEED:-}" || -n "${CI:-}" ]]; then
   seed_option=(-seed="${FUZZ_SEED:-1}") corpus_root=build-fuzz/corpus-fixed
   rm -rf "$corpus_root"
 fi
+# The settings targets write and sync a store per input: on a memory file system that runs
+# several times faster.
+if [[ -z "${TMPDIR:-}" && -d /dev/shm && -w /dev/shm ]]; then export TMPDIR=/dev/shm; fi
 cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz
 targets=("$@")
