@@ -1,9 +1,15 @@
 #include "desktop/Runner.h"
 
+#include <dirent.h>
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <climits>
 #include <csignal>
+#include <cstring>
 #include <filesystem>
 #include <iostream>
 #include <ostream>
@@ -94,19 +100,82 @@ std::string executableDir() {
     return ec ? std::string() : exe.parent_path().string();
 }
 
+std::string errnoText(int error) { return std::strerror(error); }
+
 }  // namespace
 
 std::string shippedResourcesDir() {
     std::error_code ec;
     if (const std::string dir = executableDir(); !dir.empty()) {
+        // Anything by that name is what ships with this program, even a broken one: better refused
+        // than silently replaced by the source tree's.
         const fs::path beside = fs::path(dir) / ".." / "Resources";
-        if (fs::is_directory(beside, ec)) return fs::weakly_canonical(beside, ec).string();
+        if (fs::symlink_status(beside, ec).type() != fs::file_type::not_found)
+            return fs::weakly_canonical(beside, ec).string();
     }
 #ifdef BM_RESOURCES_DIR
     return BM_RESOURCES_DIR;
 #else
     return "Resources";
 #endif
+}
+
+std::string resourceDirProblem(const std::string& dir, bool* empty) {
+    if (empty) *empty = false;
+    std::error_code ec;
+    const fs::file_status status = fs::status(dir, ec);
+    if (status.type() == fs::file_type::not_found) return "no such directory";
+    if (ec) return ec.message();
+    if (!fs::is_directory(status)) return "not a directory";
+    // Files are opened below it (search permission) and looked up by listing it (read permission).
+    if (::faccessat(AT_FDCWD, dir.c_str(), R_OK | X_OK, AT_EACCESS) != 0)
+        return "cannot be read (" + errnoText(errno) + ")";
+    DIR* listing = ::opendir(dir.c_str());
+    if (!listing) return "cannot be listed (" + errnoText(errno) + ")";
+    std::size_t entries = 0;
+    errno = 0;
+    while (const dirent* entry = ::readdir(listing)) {
+        if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0) ++entries;
+        errno = 0;
+    }
+    const int listError = errno;
+    ::closedir(listing);
+    if (listError != 0) return "cannot be listed (" + errnoText(listError) + ")";
+    if (empty) *empty = entries == 0;
+    return {};
+}
+
+std::string dataDirProblem(const std::string& dir) {
+    std::error_code ec;
+    fs::create_directories(dir, ec);
+    if (ec) return "cannot be created (" + ec.message() + ")";
+    if (!fs::is_directory(dir, ec)) return "is not a directory";
+    // A real write, not the permission bits: root passes those, yet a read-only or full file
+    // system, or a directory of /proc, still refuses the store.
+    // An unnamed file leaves nothing behind even when the process is killed here; where the file
+    // system has none, a named one.
+    std::string probe;
+    int fd = ::open(dir.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+    if (fd < 0 && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL)) {
+        probe = (fs::path(dir) / (".write-check-" + std::to_string(::getpid()))).string();
+        fd = ::open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    }
+    if (fd < 0) return "cannot be written (" + errnoText(errno) + ")";
+    const bool wrote = ::write(fd, "x", 1) == 1;
+    const int writeError = errno;
+    const bool closed = ::close(fd) == 0;
+    const int closeError = errno;
+    if (!probe.empty()) ::unlink(probe.c_str());
+    if (!wrote) return "cannot be written (" + errnoText(writeError) + ")";
+    if (!closed) return "cannot be written (" + errnoText(closeError) + ")";
+    const fs::path store = fs::path(dir) / "UserDefault.sqlite";
+    if (fs::symlink_status(store, ec).type() != fs::file_type::not_found) {
+        const int storeFd = ::open(store.c_str(), O_RDWR | O_CLOEXEC);
+        if (storeFd < 0) return "holds a settings store " + store.string() + " that cannot be written (" +
+                                errnoText(errno) + ")";
+        ::close(storeFd);
+    }
+    return {};
 }
 
 int runGame(const RunnerOptions& options, std::ostream& err) {
@@ -123,20 +192,25 @@ int runGame(const RunnerOptions& options, std::ostream& err) {
     std::error_code ec;
     std::vector<std::string> roots;
     for (const auto& dir : options.resourceDirs) {
-        if (!fs::is_directory(dir, ec)) {
-            err << "brindlemarsh: --resources " << dir << ": no such directory\n";
+        if (const std::string problem = resourceDirProblem(dir); !problem.empty()) {
+            err << "brindlemarsh: --resources " << dir << ": " << problem << '\n';
             return 2;
         }
         roots.push_back(fs::absolute(dir, ec).string());
     }
+    // Without its own data the game would run on blank screens and silence.
     const std::string shipped = shippedResourcesDir();
-    if (!fs::is_directory(shipped, ec)) eng::log("runner: the shipped resources %s are missing", shipped.c_str());
+    bool shippedEmpty = false;
+    if (const std::string problem = resourceDirProblem(shipped, &shippedEmpty); !problem.empty() || shippedEmpty) {
+        err << "brindlemarsh: the shipped resources " << shipped << ": " << (shippedEmpty ? "empty" : problem)
+            << '\n';
+        return 2;
+    }
     roots.push_back(shipped);
 
     const std::string dataDir = options.dataDir.empty() ? defaultDataDir() : options.dataDir;
-    fs::create_directories(dataDir, ec);
-    if (!fs::is_directory(dataDir, ec)) {
-        err << "brindlemarsh: cannot create the data directory " << dataDir << '\n';
+    if (const std::string problem = dataDirProblem(dataDir); !problem.empty()) {
+        err << "brindlemarsh: the data directory " << dataDir << ' ' << problem << '\n';
         return 1;
     }
     const std::string writable = fs::absolute(dataDir, ec).string();

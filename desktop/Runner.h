@@ -10,12 +10,22 @@
 namespace desktop {
 
 // The process exit code: 0 after a clean run, 1 when the run could not start or finish (JVM,
-// data directory, dump, a screenshot, drawing that --screenshot or --stats needs), 2 for a bad
-// script or resource directory.
+// a data directory that cannot be written, dump, a screenshot, drawing that --screenshot or --stats
+// needs), 2 for a bad script or a resource directory (given or shipped) that is missing, empty or
+// cannot be read.
 int runGame(const RunnerOptions& options, std::ostream& err);
 
-// The Resources/ folder shipped with the program: beside the executable's folder if present,
-// else the source tree's.
+// The Resources/ folder shipped with the program: beside the executable's folder if anything of
+// that name is there, else the source tree's.
 [[nodiscard]] std::string shippedResourcesDir();
+
+// Empty when `dir` is a directory that can be listed and searched, else what is wrong with it.
+// `empty`, when given, tells whether it has no entries.
+[[nodiscard]] std::string resourceDirProblem(const std::string& dir, bool* empty = nullptr);
+
+// Empty when `dir` exists or can be created and a file can really be written in it (and the
+// settings store in it, if there is one, opened for writing), else what is wrong, as a phrase
+// following the directory's name.
+[[nodiscard]] std::string dataDirProblem(const std::string& dir);
 
 }  // namespace desktop

@@ -5,11 +5,23 @@
 # -timeout fails the run; the input is kept in build-fuzz/findings/TARGET/ (commit it to
 # fuzz/regressions/TARGET/ once fixed, and ctest replays it in every build).
 #   tools/fuzz.sh [SECONDS] [TARGET...]     e.g. tools/fuzz.sh 3600 property_list
+# Locally each run draws a new random seed and keeps growing its corpus in build-fuzz/corpus/, so
+# longer and repeated runs go further. With FUZZ_SEED (or CI) set, as CI runs it, every target
+# starts from the committed inputs alone with that seed (1 under CI), so a run finds the same
+# inputs each time and a failure is one anybody can repeat.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds="${1:-30}"
 shift || true
 jobs="${FUZZ_JOBS:-4}"
+seed_option=() corpus_root=build-fuzz/corpus
+if [[ -n "${FUZZ_SEED:-}" || -n "${CI:-}" ]]; then
+  seed_option=(-seed="${FUZZ_SEED:-1}") corpus_root=build-fuzz/corpus-fixed
+  rm -rf "$corpus_root"
+fi
+# The settings targets write and sync a store per input: on a memory file system that runs
+# several times faster.
+if [[ -z "${TMPDIR:-}" && -d /dev/shm && -w /dev/shm ]]; then export TMPDIR=/dev/shm; fi
 cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz
 targets=("$@")
@@ -18,11 +30,11 @@ if ((${#targets[@]} == 0)); then
 fi
 
 run_one() {
-  local t="$1" corpus="build-fuzz/corpus/$1" findings="build-fuzz/findings/$1" log="build-fuzz/logs/$1.log"
+  local t="$1" corpus="$corpus_root/$1" findings="build-fuzz/findings/$1" log="build-fuzz/logs/$1.log"
   mkdir -p "$corpus" "$findings" build-fuzz/logs
   # shellcheck disable=SC2046
   if ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 \
-      "build-fuzz/bin/fuzz_$t" -max_total_time="$seconds" -rss_limit_mb=1536 -malloc_limit_mb=1536 -timeout=10 \
+      "build-fuzz/bin/fuzz_$t" "${seed_option[@]}" -max_total_time="$seconds" -rss_limit_mb=1536 -malloc_limit_mb=1536 -timeout=10 \
       -max_len=65536 -print_final_stats=1 -artifact_prefix="$findings/" "$corpus" $(cat "build-fuzz/fuzz/$t.inputs") \
       >"$log" 2>&1; then
     echo "fuzz $t: ok ($(grep -o 'stat::number_of_executed_units: *[0-9]*' "$log" | grep -o '[0-9]*$') runs)"
@@ -39,4 +51,4 @@ for t in "${targets[@]}"; do
 done
 for p in "${pids[@]}"; do wait "$p" || failed=1; done
 if ((failed)); then echo "fuzz: 0 passed, 1 failed"; exit 1; fi
-echo "fuzz: ${#targets[@]} targets ran ${seconds} s each without a finding"
+echo "fuzz: ${#targets[@]} targets ran ${seconds} s each without a finding${seed_option:+ (${seed_option[0]})}"

@@ -2,7 +2,8 @@
 """Kill test of the settings store.
 
 A runner session that writes settings (the title's sound switch, entering an endless stage,
-playing until the run ends and its score is stored) is killed with SIGKILL at a random moment,
+playing an endless run well enough to beat the stored best scores, so that its end writes the
+table) is killed with SIGKILL at a random moment,
 then the runner is launched again on the same data directory. After every kill: the relaunch
 exits 0, nothing was moved aside as unreadable, and every value the store reported committed
 before the kill (BM_STORE_FLUSH_LOG) is what the relaunched store holds. Seeded: the same seed
@@ -20,20 +21,55 @@ import tempfile
 import time
 
 
-def session_script(rng):
-    lines = [
-        "300 down 86 86", "302 up 86 86",        # title: the sound switch
-        "340 down 86 86", "342 up 86 86",        # and back
-        "400 down 160 148", "402 up 160 148",    # title: endless
-        "600 down 160 115", "602 up 160 115",    # loading scene: start
-    ]
-    frame = 760
-    while frame < 4000:
-        x, y = rng.uniform(0, 320), rng.uniform(0, 300)
-        lines += [f"{frame} down {x:.1f} {y:.1f}", f"{frame + 2} up {x:.1f} {y:.1f}"]
-        frame += rng.randint(3, 40)
-    lines.append(f"{frame + 60} quit")
+TITLE = [
+    "300 down 86 86", "302 up 86 86",        # title: the sound switch
+    "340 down 86 86", "342 up 86 86",        # and back
+    "400 down 160 148", "402 up 160 148",    # title: endless
+    "600 down 160 115", "602 up 160 115",    # loading scene: start
+]
+PLAYER_Y = 149
+# Where the player is put in turn, one a frame: together these cover every landing point, so
+# the player returns nearly every ball for as long as the touch goes on.
+SWEEP = [60, 100, 160, 220, 260]
+FRAMES_PER_RETURN = 110  # a rally's return every 95 frames or so, with room
+ENDING = 700             # the last miss, the run's end, the fade to the result panel
+
+
+def tutorial_script():
+    """The first endless run: its tutorial (tap, drag the player under the ball, tap to start),
+    then a miss. The tutorial's scripted return scores, so the run stores an endless best."""
+    lines = TITLE + ["780 down 160 100", "782 up 160 100", f"850 down 160 {PLAYER_Y}"]
+    x = 160
+    for frame in range(852, 872):
+        x -= 5
+        lines.append(f"{frame} move {x} {PLAYER_Y}")
+    lines += [f"874 up {x} {PLAYER_Y}", "1000 down 160 300", "1002 up 160 300", f"{1200 + ENDING} quit"]
     return "\n".join(lines) + "\n"
+
+
+def endless_script(returns):
+    """An endless run after the tutorial: tap to start, then the player swept under every landing
+    point for about `returns` returns, then let go so that the next ball is missed."""
+    lines = TITLE + ["800 down 160 300", "802 up 160 300", f"810 down 160 {PLAYER_Y}"]
+    stop = 811 + 300 + FRAMES_PER_RETURN * returns
+    for frame in range(811, stop):
+        lines.append(f"{frame} move {SWEEP[frame % len(SWEEP)]} {PLAYER_Y}")
+    lines += [f"{stop} up 160 {PLAYER_Y}", f"{stop + ENDING} quit"]
+    return "\n".join(lines) + "\n"
+
+
+def script_frames(text):
+    return int(text.rstrip("\n").rsplit("\n", 1)[-1].split()[0])
+
+
+ENDLESS_BEST = [f"Brindlemarsh_BestScore_Endless_Point_{rank}" for rank in (1, 2, 3)]
+
+
+def returns_to_store(values):
+    """Enough returns to beat the lowest endless best score the store holds (values as the flush
+    log gives them), so that a session that reaches its run's end writes the table again."""
+    lowest = min(int(values[k][1]) if values.get(k) else 0 for k in ENDLESS_BEST)
+    return lowest + 2
 
 
 def read_flush_log(path):
@@ -84,27 +120,51 @@ def main():
     data = os.path.join(work, "data")
     flush_log = os.path.join(work, "flush.log")
     script = os.path.join(work, "session.txt")
-    with open(script, "w") as f:
-        f.write(session_script(rng))
     env = dict(os.environ, BM_STORE_FLUSH_LOG=flush_log)
     base = [args.runner, "--headless", "--no-jvm", "--quiet", "--data-dir", data, "--clock", "1700000000"]
 
-    # How long a whole session takes here, so the kills fall across all of it.
-    start = time.monotonic()
-    whole = subprocess.run(base + ["--script", script, "--seed", "1"], env=env, stdout=subprocess.DEVNULL,
-                           stderr=subprocess.PIPE, text=True, timeout=600)
-    span = time.monotonic() - start
-    if whole.returncode != 0:
-        print(f"killtest: the uncut session failed ({whole.returncode}):\n{whole.stderr[-2000:]}")
-        return 1
-    committed, _ = read_flush_log(flush_log)
-    print(f"killtest: a whole session takes {span:.2f} s and commits {len(committed)} keys")
+    def session_for(values):
+        """The session to play on a store holding `values`, written to `script`; its frame count."""
+        tutorial_due = values.get("Brindlemarsh_ShowEndlessTutorial") != ("bool", "false")
+        text = tutorial_script() if tutorial_due else endless_script(returns_to_store(values))
+        with open(script, "w") as f:
+            f.write(text)
+        return script_frames(text)
 
+    def stored_endless_best(before, after):
+        return any(after.get(k) != before.get(k) for k in ENDLESS_BEST)
+
+    # Two whole sessions first: the first endless run with its tutorial, then one after it. Each
+    # must store an endless best score, or the sessions no longer cover that write. The second
+    # gives the time per frame, so that the kills fall across all of each session.
+    committed = {}
+    for name in ("tutorial", "endless"):
+        frames = session_for(committed)
+        start = time.monotonic()
+        whole = subprocess.run(base + ["--script", script, "--seed", "1"], env=env, stdout=subprocess.DEVNULL,
+                               stderr=subprocess.PIPE, text=True, timeout=600)
+        span = time.monotonic() - start
+        if whole.returncode != 0:
+            print(f"killtest: the uncut {name} session failed ({whole.returncode}):\n{whole.stderr[-2000:]}")
+            return 1
+        before = committed
+        committed, _ = read_flush_log(flush_log)
+        if not stored_endless_best(before, committed):
+            print(f"killtest: FAILED\n  the uncut {name} session stored no endless best score "
+                  f"(the session script no longer reaches a scored end)")
+            return 1
+        per_frame = span / frames
+        best = [committed[k][1] for k in ENDLESS_BEST if k in committed]
+        print(f"killtest: a whole {name} session takes {span:.2f} s for {frames} frames; the store holds "
+              f"{len(committed)} keys, endless best scores {best}")
+
+    truth = committed
+    stores = 0
     kills = attempts = 0
     failures = []
     while kills < args.kills and attempts < args.kills * 3:
         attempts += 1
-        delay = rng.uniform(0.0, span)
+        delay = rng.uniform(0.0, per_frame * session_for(truth))
         proc = subprocess.Popen(base + ["--script", script, "--seed", str(attempts)], env=env,
                                 stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         time.sleep(delay)
@@ -113,6 +173,8 @@ def main():
             kills += 1
         proc.wait()
         committed, uncertain = read_flush_log(flush_log)
+        if stored_endless_best(truth, committed):
+            stores += 1
         # Keep only what is certain, so the relaunch's blocks follow a clean log.
         _rewrite_committed(flush_log, committed)
 
@@ -156,7 +218,12 @@ def main():
     if kills < args.kills:
         print(f"killtest: only {kills} of {args.kills} sessions could be killed before they ended")
         return 1
-    print(f"killtest: {kills} kills, every committed value found after each; 1 passed, 0 failed")
+    if stores == 0:
+        print(f"killtest: FAILED\n  none of {attempts} sessions stored an endless best score before its kill or end")
+        return 1
+    best = [truth[k][1] for k in ENDLESS_BEST if k in truth]
+    print(f"killtest: {kills} kills, every committed value found after each; {stores} of {attempts} sessions "
+          f"stored an endless best score (now {best}); 1 passed, 0 failed")
     return 0
 
 

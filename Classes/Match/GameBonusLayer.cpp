@@ -177,11 +177,14 @@ void GameBonusLayer::selectGift(eng::Ref* sender) {
     }
     // Price and prize in one step, so no moment exists where one is stored without the other.
     powerUp = isPowerUp(RandomHelper::getRandInt(0, 100));
-    PrivateUserDefault::setDiamond(diamonds - kPrice);
-    if (powerUp)
-        PrivateUserDefault::setPowerUp(PrivateUserDefault::getPowerUp() + 1);
-    else
-        PrivateUserDefault::setPowerDown(PrivateUserDefault::getPowerDown() + 1);
+    {
+        PrivateUserDefault::OneFlush purchase;
+        PrivateUserDefault::setDiamond(diamonds - kPrice);
+        if (powerUp)
+            PrivateUserDefault::addPowerUp(1);
+        else
+            PrivateUserDefault::addPowerDown(1);
+    }
 
     SoundManager::getInstance()->playSound("SE_Enter.mp3");
     removeChildByTag(kTagFinger);

@@ -432,17 +432,20 @@ void GameScene::gameClear() {
         reportScore(PrivateUserDefault::getCurrentStage(), 1);
     }
 
-    for (int rank = 1; rank <= 3; ++rank) {
-        long long old = getBestPoint(gameMode, rank);
-        if (old < score) {
-            setBestPoint(gameMode, rank, score);
-            for (int lower = rank + 1; lower <= 3; ++lower) {
-                const long long next = getBestPoint(gameMode, lower);
-                setBestPoint(gameMode, lower, old);
-                old = next;
+    {
+        // The table moves down in one transaction: a kill half-way would drop the old best.
+        PrivateUserDefault::OneFlush table;
+        for (int rank = 1; rank <= 3; ++rank) {
+            long long old = getBestPoint(gameMode, rank);
+            if (old < score) {
+                setBestPoint(gameMode, rank, score);
+                for (int lower = rank + 1; lower <= 3; ++lower) {
+                    const long long next = getBestPoint(gameMode, lower);
+                    setBestPoint(gameMode, lower, old);
+                    old = next;
+                }
+                break;
             }
-            eng::UserDefault::getInstance()->flush();
-            break;
         }
     }
 
@@ -456,10 +459,14 @@ void GameScene::gameClear() {
         return;
     }
     const int stage = PrivateUserDefault::getCurrentStage();
-    PrivateUserDefault::setIsStageUnlock(stage + 1, true);
-    if (stage % 5 == 0) PrivateUserDefault::setIsBossDefeat(true);
-    PrivateUserDefault::setCurrentStage(stage + 1);
-    PrivateUserDefault::setUnlockedStage(PrivateUserDefault::getCurrentStage());
+    {
+        // The win's records together: the next stage's lock and the unlocked stage agree.
+        PrivateUserDefault::OneFlush win;
+        PrivateUserDefault::setIsStageUnlock(stage + 1, true);
+        if (stage % 5 == 0) PrivateUserDefault::setIsBossDefeat(true);
+        PrivateUserDefault::setCurrentStage(stage + 1);
+        PrivateUserDefault::setUnlockedStage(PrivateUserDefault::getCurrentStage());
+    }
     if (stage % 5 == 0 && stage >= 5) {
         fadeToScene(ClearLayer::sceneWithResult(gameMode, true), 0.3f, "GameScene");
         return;

@@ -30,6 +30,15 @@ constexpr NamedFlight kFlightNames[] = {
     {"FlyTypeHalfSpiral", FlyTypeHalfSpiral},
 };
 
+// `v` as a float when it is a number within [lo, hi]; the comparison is made in double, before
+// anything narrows (a double past the float range, or a float at 2^31, has no int).
+std::optional<float> numberWithin(const eng::Value& v, double lo, double hi) {
+    if (!isNumber(v)) return std::nullopt;
+    const double d = v.asDouble();
+    if (!(d >= lo && d <= hi)) return std::nullopt;  // NaN fails both
+    return static_cast<float>(d);
+}
+
 constexpr int kStagesPerGroup = 5;
 constexpr int kGroupCount = 10;
 
@@ -49,6 +58,12 @@ int flyTypeForName(const std::string& name) {
     return FlyTypeNormal;
 }
 
+std::optional<float> stageHitPoints(const eng::Value& v) { return numberWithin(v, 1.0, 2147483647.0); }
+
+std::optional<float> stageSpeed(const eng::Value& v) { return numberWithin(v, 0.1, 10.0); }
+
+std::optional<float> stageScale(const eng::Value& v) { return numberWithin(v, 0.1, 4.0); }
+
 std::optional<eng::ValueMap> openStageFile(const std::string& file, const char* owner) {
     auto* files = eng::FileUtils::getInstance();
     if (!files->isFileExist(file)) {
@@ -66,15 +81,10 @@ StageFile readStageFile(const std::string& file, const char* owner) {
     std::string faults;
 
     const auto hp = map.find("enemy_hp");
-    const bool hpRead = hp != map.end() && isNumber(hp->second);
-    if (hpRead)
-        stage.enemyHp = hp->second.asFloat();
+    if (const std::optional<float> read = hp != map.end() ? stageHitPoints(hp->second) : std::nullopt)
+        stage.enemyHp = *read;
     else
         faults += " enemy_hp";
-    if (!(static_cast<int>(stage.enemyHp) >= 1)) {
-        if (hpRead) faults += " enemy_hp<1";
-        stage.enemyHp = 1.f;
-    }
 
     const auto moves = map.find("move_list");
     if (moves != map.end() && moves->second.getType() == eng::Value::Type::VECTOR &&
@@ -90,10 +100,15 @@ StageFile readStageFile(const std::string& file, const char* owner) {
     const auto speeds = map.find("speed_list");
     const eng::ValueVector* list =
         speeds != map.end() && speeds->second.getType() == eng::Value::Type::VECTOR ? &speeds->second.asValueVector() : nullptr;
-    if (!list || list->size() < stage.moves.size()) faults += " speed_list";
+    bool speedsWhole = list && list->size() >= stage.moves.size();
     if (list)
-        for (std::size_t i = 0; i < stage.speeds.size() && i < list->size(); ++i)
-            if (isNumber((*list)[i])) stage.speeds[i] = (*list)[i].asFloat();
+        for (std::size_t i = 0; i < stage.speeds.size() && i < list->size(); ++i) {
+            if (const std::optional<float> speed = stageSpeed((*list)[i]))
+                stage.speeds[i] = *speed;
+            else
+                speedsWhole = false;
+        }
+    if (!speedsWhole) faults += " speed_list";
 
     if (!faults.empty())
         eng::log("%s: \"%s\" has a bad or missing%s, using defaults there", owner, file.c_str(), faults.c_str());

@@ -16,6 +16,16 @@
 // name is the plain flight.
 [[nodiscard]] int flyTypeForName(const std::string& name);
 
+// The numbers of a stage file, checked before they become a count or a duration: each is read
+// as a double and refused (nothing) when it is not a number, NaN, infinite or outside its range.
+// Hit points ("enemy_hp"): from 1 to INT_MAX. As a float INT_MAX reads 2^31, so they become an
+// int through eng::saturatingCast.
+[[nodiscard]] std::optional<float> stageHitPoints(const eng::Value& v);
+// A "speed_list" entry, the factor of a flight's duration: from 0.1 to 10.
+[[nodiscard]] std::optional<float> stageSpeed(const eng::Value& v);
+// A "scale_list" entry, the ball's scale: from 0.1 to 4.
+[[nodiscard]] std::optional<float> stageScale(const eng::Value& v);
+
 // A stage as played, already checked: at least one shot, hit points of at least 1 and a speed
 // for every shot.
 struct StageFile {
@@ -28,6 +38,6 @@ struct StageFile {
 // is no such file.
 [[nodiscard]] std::optional<eng::ValueMap> openStageFile(const std::string& file, const char* owner);
 
-// Reads `file`. A missing file or key, a wrong type or a short speed list is logged once, the
-// line led by `owner`, and filled in with the defaults above.
+// Reads `file`. A missing file or key, a wrong type, a number out of its range or a short speed
+// list is logged once, the line led by `owner`, and filled in with the defaults above.
 [[nodiscard]] StageFile readStageFile(const std::string& file, const char* owner);

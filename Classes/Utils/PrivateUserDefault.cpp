@@ -15,6 +15,18 @@ constexpr int kLastStage = 50;
 
 eng::UserDefault* store() { return eng::UserDefault::getInstance(); }
 
+// Open OneFlush scopes, and whether a setter wrote under them; settings are written from the
+// game's thread only.
+int g_heldFlushes = 0;
+bool g_wroteWhileHeld = false;
+
+void flushUnlessHeld() {
+    if (g_heldFlushes == 0)
+        store()->flush();
+    else
+        g_wroteWhileHeld = true;
+}
+
 int clampToInt32(long long value) {
     constexpr long long lo = std::numeric_limits<std::int32_t>::min();
     constexpr long long hi = std::numeric_limits<std::int32_t>::max();
@@ -61,6 +73,14 @@ std::string key(const char* format, int index) { return PrivateUserDefault::getK
 
 }  // namespace
 
+PrivateUserDefault::OneFlush::OneFlush() { ++g_heldFlushes; }
+
+PrivateUserDefault::OneFlush::~OneFlush() {
+    if (--g_heldFlushes > 0 || !g_wroteWhileHeld) return;
+    g_wroteWhileHeld = false;
+    store()->flush();
+}
+
 std::string PrivateUserDefault::getKeyName(const std::string& name) { return kPrefix + name; }
 
 std::string PrivateUserDefault::getKeyName(const std::string& format, int index) {
@@ -88,23 +108,23 @@ float PrivateUserDefault::getValue(const std::string& key, float defaultValue) {
 
 void PrivateUserDefault::setValue(const std::string& key, const std::string& value) {
     store()->setStringForKey(key.c_str(), value);
-    store()->flush();
+    flushUnlessHeld();
 }
 void PrivateUserDefault::setValue(const std::string& key, bool value) {
     store()->setBoolForKey(key.c_str(), value);
-    store()->flush();
+    flushUnlessHeld();
 }
 void PrivateUserDefault::setValue(const std::string& key, long long value) {
     store()->setIntegerForKey(key.c_str(), clampToInt32(value));
-    store()->flush();
+    flushUnlessHeld();
 }
 void PrivateUserDefault::setValue(const std::string& key, int value) {
     store()->setIntegerForKey(key.c_str(), value);
-    store()->flush();
+    flushUnlessHeld();
 }
 void PrivateUserDefault::setValue(const std::string& key, float value) {
     store()->setFloatForKey(key.c_str(), value);
-    store()->flush();
+    flushUnlessHeld();
 }
 
 int PrivateUserDefault::getPlayCount() { return counter("playCount"); }

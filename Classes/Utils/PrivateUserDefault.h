@@ -1,7 +1,8 @@
 #pragma once
 // The game's persistent progress and settings. Every setting lives in the engine's key-value store
 // under "Brindlemarsh_" plus its name; every getter carries the setting's default (a read never
-// writes) and every setter writes and flushes at once, so nothing is cached here.
+// writes) and every setter writes and flushes at once (or at the end of a OneFlush), so nothing
+// is cached here.
 //
 // The store may have been tampered with or damaged, so every getter of a setting with a range keeps
 // the value read inside it (counters from 0, stages up to 50), and
@@ -12,6 +13,18 @@
 class PrivateUserDefault final {
 public:
     PrivateUserDefault() = delete;
+
+    // While one is alive the setters write without flushing; when the last ends it flushes once.
+    // A flush is one transaction, so settings that only make sense together (a price and what it
+    // bought, a table of best scores) are stored together or not at all, even if the game is
+    // killed in between.
+    class OneFlush final {
+    public:
+        OneFlush();
+        ~OneFlush();
+        OneFlush(const OneFlush&) = delete;
+        OneFlush& operator=(const OneFlush&) = delete;
+    };
 
     static std::string getKeyName(const std::string& name);
     // `format` holds one "%d", replaced by the index.

@@ -2,7 +2,9 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 #include <fcntl.h>
+#include <linux/capability.h>
 #include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -10,6 +12,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <random>
 #include <sstream>
 
@@ -44,30 +47,58 @@ protected:
         return dir / name;
     }
 
+    struct Launch {
+        std::string runner = BM_RUNNER_PATH;
+        // Root reads and writes past permission bits; this takes that power away from the runner
+        // so that a directory's mode binds it as it binds a player.
+        bool withoutRootOverride = false;
+    };
+
     // The runner's exit code; its stdout (where -Xcheck:jni reports) is kept in `out`, its stderr in `err`.
-    int run(std::vector<std::string> args) {
-        args.insert(args.begin(), BM_RUNNER_PATH);
+    int run(std::vector<std::string> args, const Launch& launch) {
+        args.insert(args.begin(), launch.runner);
         // These are the headless runner's tests, whatever display the machine has.
-        args.insert(args.end(), {"--data-dir", (dir / "data").string(), "--headless"});
+        if (std::find(args.begin(), args.end(), "--data-dir") == args.end())
+            args.insert(args.end(), {"--data-dir", (dir / "data").string()});
+        args.emplace_back("--headless");
         std::vector<char*> argv;
         for (auto& a : args) argv.push_back(a.data());
         argv.push_back(nullptr);
         const std::string outPath = (dir / "stdout.txt").string();
         const std::string errPath = (dir / "stderr.txt").string();
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         pid_t pid = 0;
-        const int rc = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-        posix_spawn_file_actions_destroy(&actions);
-        if (rc != 0) return -1;
+        if (launch.withoutRootOverride) {
+            pid = fork();
+            if (pid < 0) return -1;
+            if (pid == 0) {
+                // Exec as root grants the bounding set, so the powers go from there.
+                if (geteuid() == 0 && (prctl(PR_CAPBSET_DROP, CAP_DAC_OVERRIDE, 0, 0, 0) != 0 ||
+                                       prctl(PR_CAPBSET_DROP, CAP_DAC_READ_SEARCH, 0, 0, 0) != 0))
+                    _exit(kCannotDropPowers);
+                const int o = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+                const int e = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+                if (o < 0 || e < 0 || dup2(o, 1) < 0 || dup2(e, 2) < 0) _exit(127);
+                execve(argv[0], argv.data(), environ);
+                _exit(127);
+            }
+        } else {
+            posix_spawn_file_actions_t actions;
+            posix_spawn_file_actions_init(&actions);
+            posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            const int rc = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+            posix_spawn_file_actions_destroy(&actions);
+            if (rc != 0) return -1;
+        }
         int status = 0;
         waitpid(pid, &status, 0);
         out = readFile(outPath);
         err = readFile(errPath);
         return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     }
+    int run(std::vector<std::string> args) { return run(std::move(args), Launch{}); }
+
+    static constexpr int kCannotDropPowers = 99;
 
     eng::test::TempDir temp{"bm_runner"};
     fs::path dir;
@@ -277,6 +308,158 @@ TEST_F(RunnerProcess, BadOptionsExitNonZero) {
     EXPECT_NE(err.find("missing"), std::string::npos) << err;
     EXPECT_EQ(run({"--no-jvm", "--host-answer", "isEnableShowVideoAdStir=sometimes"}), 2);
     EXPECT_EQ(run({"--no-jvm", "--frames"}), 2);
+}
+
+// A directory the runner is given that it cannot use stops the run before the game starts, with
+// the exit code the README gives and a message naming the path: a session that ran on without its
+// data or saved nothing would look like a good one.
+struct UnusableDirectory {
+    const char* name;
+    int code;
+    // Sets the case up under the test's folder; gives the runner's arguments and the path named.
+    std::function<std::pair<std::vector<std::string>, std::string>(const fs::path&)> make;
+    bool withoutRootOverride = false;
+};
+
+void makeDir(const fs::path& path, fs::perms mode) {
+    fs::create_directories(path);
+    fs::permissions(path, mode);
+}
+
+const UnusableDirectory kUnusableDirectories[] = {
+    {"ResourcesMissing", 2,
+     [](const fs::path& d) {
+         return std::pair{std::vector<std::string>{"--resources", (d / "mods").string()}, (d / "mods").string()};
+     }},
+    {"ResourcesAFile", 2,
+     [](const fs::path& d) {
+         std::ofstream(d / "mods") << "x";
+         return std::pair{std::vector<std::string>{"--resources", (d / "mods").string()}, (d / "mods").string()};
+     }},
+    {"ResourcesUnreadable", 2,
+     [](const fs::path& d) {
+         makeDir(d / "mods", fs::perms::none);
+         return std::pair{std::vector<std::string>{"--resources", (d / "mods").string()}, (d / "mods").string()};
+     },
+     true},
+    {"ResourcesNotSearchable", 2,
+     [](const fs::path& d) {
+         makeDir(d / "mods", fs::perms::owner_read);
+         return std::pair{std::vector<std::string>{"--resources", (d / "mods").string()}, (d / "mods").string()};
+     },
+     true},
+    {"ScriptAFolder", 2,
+     [](const fs::path& d) {
+         fs::create_directories(d / "scripts");
+         return std::pair{std::vector<std::string>{"--script", (d / "scripts").string()}, (d / "scripts").string()};
+     }},
+    {"ScriptMissing", 2,
+     [](const fs::path& d) {
+         return std::pair{std::vector<std::string>{"--script", (d / "gone.txt").string()}, (d / "gone.txt").string()};
+     }},
+    {"ScriptUnreadable", 2,
+     [](const fs::path& d) {
+         std::ofstream(d / "script.txt") << "10 down 160 240\n";
+         fs::permissions(d / "script.txt", fs::perms::none);
+         return std::pair{std::vector<std::string>{"--script", (d / "script.txt").string()},
+                          (d / "script.txt").string()};
+     },
+     true},
+    {"DataDirUnderAFile", 1,
+     [](const fs::path& d) {
+         std::ofstream(d / "file") << "x";
+         return std::pair{std::vector<std::string>{"--data-dir", (d / "file" / "data").string()},
+                          (d / "file" / "data").string()};
+     }},
+    {"DataDirAFile", 1,
+     [](const fs::path& d) {
+         std::ofstream(d / "file") << "x";
+         return std::pair{std::vector<std::string>{"--data-dir", (d / "file").string()}, (d / "file").string()};
+     }},
+    // Not writable by anyone, root included.
+    {"DataDirInProc", 1,
+     [](const fs::path&) {
+         return std::pair{std::vector<std::string>{"--data-dir", "/proc/self"}, std::string("/proc/self")};
+     }},
+    {"DataDirReadOnly", 1,
+     [](const fs::path& d) {
+         makeDir(d / "ro", fs::perms::owner_read | fs::perms::owner_exec);
+         return std::pair{std::vector<std::string>{"--data-dir", (d / "ro").string()}, (d / "ro").string()};
+     },
+     true},
+    {"StoreReadOnly", 1,
+     [](const fs::path& d) {
+         fs::create_directories(d / "saved");
+         std::ofstream(d / "saved" / "UserDefault.sqlite");
+         fs::permissions(d / "saved" / "UserDefault.sqlite", fs::perms::owner_read);
+         return std::pair{std::vector<std::string>{"--data-dir", (d / "saved").string()},
+                          (d / "saved" / "UserDefault.sqlite").string()};
+     },
+     true},
+    {"StoreAFolder", 1,
+     [](const fs::path& d) {
+         fs::create_directories(d / "saved" / "UserDefault.sqlite");
+         return std::pair{std::vector<std::string>{"--data-dir", (d / "saved").string()},
+                          (d / "saved" / "UserDefault.sqlite").string()};
+     }},
+};
+
+class UnusableDirectories : public RunnerProcess, public ::testing::WithParamInterface<UnusableDirectory> {};
+
+TEST_P(UnusableDirectories, StopTheRunWithTheirCodeNamingThePath) {
+    auto [args, named] = GetParam().make(dir);
+    args.insert(args.end(), {"--no-jvm", "--frames", "5", "--dump", (dir / "dump.json").string()});
+    Launch launch;
+    launch.withoutRootOverride = GetParam().withoutRootOverride;
+    const int code = run(args, launch);
+    if (code == kCannotDropPowers) GTEST_SKIP() << "this root cannot give up its power over permissions";
+    EXPECT_EQ(code, GetParam().code) << err;
+    EXPECT_NE(err.find(named), std::string::npos) << err;
+    EXPECT_FALSE(fs::exists(dir / "dump.json")) << "the game ran";
+    // Modes that would keep the folder's removal out.
+    std::error_code ec;
+    for (const auto& entry : fs::recursive_directory_iterator(dir, fs::directory_options::skip_permission_denied, ec))
+        fs::permissions(entry.path(), fs::perms::owner_all, fs::perm_options::add, ec);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, UnusableDirectories, ::testing::ValuesIn(kUnusableDirectories),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The shipped Resources/ beside the program's folder is the one it runs on; a missing, empty or
+// broken one stops the run with 2 instead of a session of blank screens.
+TEST_F(RunnerProcess, ShippedResourcesMissingOrEmptyExitTwoNamingThem) {
+    const fs::path install = dir / "install";
+    fs::create_directories(install / "bin");
+    const fs::path runner = install / "bin" / "brindlemarsh";
+    std::error_code ec;
+    fs::create_hard_link(BM_RUNNER_PATH, runner, ec);
+    if (ec) fs::copy_file(BM_RUNNER_PATH, runner);
+    const fs::path shipped = install / "Resources";
+    Launch launch;
+    launch.runner = runner.string();
+
+    struct Case {
+        const char* what;
+        std::function<void()> make;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"empty", [&] { fs::create_directories(shipped); }, "empty"},
+        {"a file", [&] { std::ofstream(shipped) << "x"; }, "not a directory"},
+        {"a dangling link", [&] { fs::create_symlink(install / "gone", shipped); }, "no such directory"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(shipped);
+        c.make();
+        EXPECT_EQ(run({"--no-jvm", "--frames", "1"}, launch), 2) << err;
+        EXPECT_NE(err.find("shipped resources"), std::string::npos) << err;
+        EXPECT_NE(err.find(c.message), std::string::npos) << err;
+    }
+    // And the real data in that place plays.
+    fs::remove_all(shipped);
+    fs::create_directory_symlink(BM_RESOURCES_DIR, shipped);
+    EXPECT_EQ(run({"--no-jvm", "--frames", "1", "--quiet"}, launch), 0) << err;
 }
 
 TEST_F(RunnerProcess, MissingHostJarIsAClearError) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <optional>
 #include <utility>
 
 #include "Match/StageFile.h"
@@ -20,6 +21,7 @@
 #include "Utils/VisibleRect.h"
 #include "engine/actions/Actions.h"
 #include "engine/base/Log.h"
+#include "engine/base/Saturating.h"
 #include "engine/director/Director.h"
 #include "engine/nodes/Layer.h"
 #include "engine/nodes/NodeCreate.h"
@@ -36,15 +38,15 @@ constexpr std::pair<int, int> kZoneDamage[] = {
 // The flights that choose their own landing point.
 bool picksLanding(int type) { return type >= FlyTypeNormal && type <= FlyTypeN; }
 
-// Every number of a list, or nothing when the list holds anything else.
-bool readNumbers(const eng::Value& list, std::vector<float>& out) {
+// Every number of a list, or nothing when the list holds anything else or a number `check`
+// refuses.
+bool readNumbers(const eng::Value& list, std::optional<float> (*check)(const eng::Value&), std::vector<float>& out) {
     if (list.getType() != eng::Value::Type::VECTOR) return false;
     std::vector<float> numbers;
     for (const eng::Value& v : list.asValueVector()) {
-        const auto type = v.getType();
-        if (type != eng::Value::Type::INTEGER && type != eng::Value::Type::FLOAT && type != eng::Value::Type::DOUBLE)
-            return false;
-        numbers.push_back(v.asFloat());
+        const std::optional<float> number = check(v);
+        if (!number) return false;
+        numbers.push_back(*number);
     }
     out = std::move(numbers);
     return true;
@@ -60,17 +62,11 @@ const eng::Value& lookUp(const eng::ValueMap& file, const char* key) {
 TapStage TapStage::fromValueMap(const eng::ValueMap& file, const std::string& name) {
     TapStage stage;
     std::string faults;
-    const eng::Value& hp = lookUp(file, "enemy_hp");
-    const auto hpType = hp.getType();
-    if (hpType == eng::Value::Type::INTEGER || hpType == eng::Value::Type::FLOAT || hpType == eng::Value::Type::DOUBLE)
-        stage.enemyHp = hp.asFloat();
+    // Below 1, a stage would end at its first return.
+    if (const std::optional<float> hp = stageHitPoints(lookUp(file, "enemy_hp")))
+        stage.enemyHp = *hp;
     else
         faults += " enemy_hp";
-    // A stage nobody can damage would end at its first return.
-    if (!(stage.enemyHp >= 1.f)) {
-        if (hpType != eng::Value::Type::NONE) faults += " enemy_hp<1";
-        stage.enemyHp = 1.f;
-    }
 
     const eng::Value& moves = lookUp(file, "move_list");
     if (moves.getType() == eng::Value::Type::VECTOR)
@@ -80,9 +76,10 @@ TapStage TapStage::fromValueMap(const eng::ValueMap& file, const std::string& na
         faults += " move_list";
         stage.moves.emplace_back("FlyTypeNormal");
     }
-    if (!readNumbers(lookUp(file, "speed_list"), stage.speeds)) faults += " speed_list";
+    if (!readNumbers(lookUp(file, "speed_list"), &stageSpeed, stage.speeds)) faults += " speed_list";
     if (stage.speeds.size() < stage.moves.size()) faults += " speed_list<moves";
-    if (!readNumbers(lookUp(file, "scale_list"), stage.scales) || stage.scales.empty()) faults += " scale_list";
+    if (!readNumbers(lookUp(file, "scale_list"), &stageScale, stage.scales) || stage.scales.empty())
+        faults += " scale_list";
     if (!faults.empty()) eng::log("GameLayer: stage file \"%s\" unusable in:%s; defaults used", name.c_str(), faults.c_str());
     return stage;
 }
@@ -146,8 +143,8 @@ void GameLayer::initObjects() {
     std::snprintf(name, sizeof name, "stage_%d.plist", stageNumber);
     stage = TapStage::fromValueMap(eng::FileUtils::getInstance()->getValueMapFromFile(name), name);
     if (GameScene* scene = getGameScene()) {
-        scene->setEnemyHp(static_cast<int>(stage.enemyHp));
-        scene->setEnemyHpBase(static_cast<int>(stage.enemyHp));
+        scene->setEnemyHp(eng::saturatingCast<int>(stage.enemyHp));
+        scene->setEnemyHpBase(eng::saturatingCast<int>(stage.enemyHp));
     }
     initBackground(stageGroup(stageNumber));
 }

@@ -17,6 +17,7 @@
 #include "Utils/VisibleRect.h"
 #include "engine/actions/Actions.h"
 #include "engine/base/Log.h"
+#include "engine/base/Saturating.h"
 #include "engine/director/Director.h"
 #include "engine/nodes/Layer.h"
 #include "engine/nodes/NodeCreate.h"
@@ -91,8 +92,8 @@ void GameLayer01::initObjects() {
 
     stage = readDragStage(stageNumber);
     if (GameScene* scene = getGameScene()) {
-        scene->setEnemyHp(static_cast<int>(stage.enemyHp));
-        scene->setEnemyHpBase(static_cast<int>(stage.enemyHp));
+        scene->setEnemyHp(eng::saturatingCast<int>(stage.enemyHp));
+        scene->setEnemyHpBase(eng::saturatingCast<int>(stage.enemyHp));
     }
     initBackground(stageGroup(stageNumber));
 }

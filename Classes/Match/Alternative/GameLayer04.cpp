@@ -26,6 +26,7 @@
 #include "Widgets/MenuItemSpriteFrame.h"
 #include "engine/actions/Actions.h"
 #include "engine/base/Log.h"
+#include "engine/base/Saturating.h"
 #include "engine/director/Director.h"
 #include "engine/events/Event.h"
 #include "engine/nodes/Menu.h"
@@ -35,15 +36,6 @@
 #include "engine/nodes/Sprite.h"
 #include "engine/platform/System.h"
 #include "engine/storage/UserDefault.h"
-
-namespace {
-
-bool isNumber(const eng::Value& v) {
-    const auto t = v.getType();
-    return t == eng::Value::Type::INTEGER || t == eng::Value::Type::FLOAT || t == eng::Value::Type::DOUBLE;
-}
-
-}  // namespace
 
 // Below the ramp's first band, and in a fake series, the story opponent plays the plain shot.
 int drawRampShot(EndlessDecks& decks, EnemySprite& opponent, long long s) {
@@ -60,8 +52,8 @@ RampStage readRampStage(int stageNumber) {
     const eng::ValueMap& map = *opened;
     std::string faults;
     const auto hp = map.find("enemy_hp");
-    if (hp != map.end() && isNumber(hp->second) && static_cast<int>(hp->second.asFloat()) >= 1)
-        stage.enemyHp = hp->second.asFloat();
+    if (const std::optional<float> read = hp != map.end() ? stageHitPoints(hp->second) : std::nullopt)
+        stage.enemyHp = *read;
     else
         faults += " enemy_hp";
     for (auto [key, list] : {std::pair{"move_list", &stage.moves}, std::pair{"speed_list", &stage.speeds}}) {
@@ -138,8 +130,8 @@ void GameLayer04::initObjects() {
 
     stage = readRampStage(stageNumber);
     if (GameScene* scene = getGameScene()) {
-        scene->setEnemyHp(static_cast<int>(stage.enemyHp));
-        scene->setEnemyHpBase(static_cast<int>(stage.enemyHp));
+        scene->setEnemyHp(eng::saturatingCast<int>(stage.enemyHp));
+        scene->setEnemyHpBase(eng::saturatingCast<int>(stage.enemyHp));
     }
     initBackground(stageGroup(stageNumber));
     decks.reset();
@@ -192,9 +184,9 @@ void GameLayer04::gameStart() {
             powerEffect = effect;
         }
         if (up)
-            PrivateUserDefault::setPowerUp(PrivateUserDefault::getPowerUp() - 1);
+            PrivateUserDefault::addPowerUp(-1);
         else
-            PrivateUserDefault::setPowerDown(PrivateUserDefault::getPowerDown() - 1);
+            PrivateUserDefault::addPowerDown(-1);
     } else {
         started = true;
     }
@@ -309,8 +301,7 @@ void GameLayer04::missBall(BallSprite& ball) {
 // --- result panel ------------------------------------------------------------------------
 
 void GameLayer04::showInterstitialAd() {
-    const int count = PrivateUserDefault::getPlayCount() + 1;
-    PrivateUserDefault::setPlayCount(count);
+    const int count = PrivateUserDefault::addPlayCount(1);
     reportFlurryWithGameCount(count);
     showInterstitialAdWithCount(count);
 }

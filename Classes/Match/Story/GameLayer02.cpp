@@ -320,7 +320,7 @@ void GameLayer02::onVideoComplete() {
         runAction(eng::Sequence::create(eng::DelayTime::create(1.f),
                                         eng::CallFunc::create([label] { label->setVisible(false); })));
     }
-    PrivateUserDefault::setDiamond(PrivateUserDefault::getDiamond() + kTutorialReward);
+    PrivateUserDefault::addDiamond(kTutorialReward);
     showCount(PrivateUserDefault::getDiamond() - kTutorialReward);
     std::vector<eng::FiniteTimeAction*> actions;
     for (int k = kTutorialReward - 3; k >= 0; k -= 3) {

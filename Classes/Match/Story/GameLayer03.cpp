@@ -19,6 +19,7 @@
 #include "Utils/SoundManager.h"
 #include "engine/actions/Actions.h"
 #include "engine/base/Log.h"
+#include "engine/base/Saturating.h"
 #include "engine/director/Director.h"
 #include "engine/events/Event.h"
 #include "engine/nodes/Menu.h"
@@ -92,8 +93,8 @@ void GameLayer03::initObjects() {
 
     stage = readStoryStage(stageNumber);
     if (GameScene* scene = getGameScene()) {
-        scene->setEnemyHp(static_cast<int>(stage.enemyHp));
-        scene->setEnemyHpBase(static_cast<int>(stage.enemyHp));
+        scene->setEnemyHp(eng::saturatingCast<int>(stage.enemyHp));
+        scene->setEnemyHpBase(eng::saturatingCast<int>(stage.enemyHp));
     }
     initBackground(stageGroup(stageNumber));
 }
@@ -141,8 +142,10 @@ void GameLayer03::gameStart() {
         } else {
             eng::log("GameLayer03: no effect for power item %d", choice);
         }
-        if (down) PrivateUserDefault::setPowerDown(owned - 1);
-        else PrivateUserDefault::setPowerUp(owned - 1);
+        // Spent and no longer chosen in one transaction: a kill between would spend it again.
+        PrivateUserDefault::OneFlush spend;
+        if (down) PrivateUserDefault::addPowerDown(-1);
+        else PrivateUserDefault::addPowerUp(-1);
         PrivateUserDefault::setIsUsingSuperPower(0);
     }
 
@@ -275,8 +278,7 @@ void GameLayer03::finalBlow(BallSprite& ball) {
 // --- result panel ------------------------------------------------------------------------
 
 void GameLayer03::showInterstitialAd() {
-    const int count = PrivateUserDefault::getPlayCount() + 1;
-    PrivateUserDefault::setPlayCount(count);
+    const int count = PrivateUserDefault::addPlayCount(1);
     reportFlurryWithGameCount(count);
     showInterstitialAdWithCount(count);
 }

@@ -15,6 +15,7 @@
 #include "Widgets/MenuItemSpriteFrame.h"
 #include "engine/actions/Actions.h"
 #include "engine/base/Log.h"
+#include "engine/base/Saturating.h"
 #include "engine/base/Value.h"
 #include "engine/director/Director.h"
 #include "engine/events/Event.h"
@@ -165,12 +166,12 @@ void ResultPanel::countUp(bool won) {
         actions.push_back(eng::CallFunc::create([this, k, steps] {
             effect("SE_countup.mp3");
             if (k < steps) {
-                showCount(PrivateUserDefault::getDiamond() + k);
+                showCount(eng::saturatingAdd(PrivateUserDefault::getDiamond(), k));
                 return;
             }
             // A close before this step has stored the reward already.
             if (pendingReward == 0) return;
-            showCount(PrivateUserDefault::getDiamond() + pendingReward);
+            showCount(eng::saturatingAdd(PrivateUserDefault::getDiamond(), pendingReward));
             storePendingReward();
             chanceCheck();
         }));
@@ -185,7 +186,7 @@ void ResultPanel::storePendingReward() {
     const int reward = pendingReward;
     pendingReward = 0;
     host.layer->stopActionByTag(kCountUpTag);
-    PrivateUserDefault::setDiamond(PrivateUserDefault::getDiamond() + reward);
+    PrivateUserDefault::addDiamond(reward);
 }
 
 void ResultPanel::chanceCheck() {
@@ -288,7 +289,7 @@ void ResultPanel::payVideo() {
         host.layer->runAction(eng::Sequence::create(eng::DelayTime::create(1.f),
                                                     eng::CallFunc::create([label] { label->setVisible(false); })));
     }
-    PrivateUserDefault::setDiamond(PrivateUserDefault::getDiamond() + kVideoReward);
+    PrivateUserDefault::addDiamond(kVideoReward);
     showCount(PrivateUserDefault::getDiamond() - kVideoReward);
     std::vector<eng::FiniteTimeAction*> actions;
     for (int k = kVideoReward - 1; k >= 0; --k) {

@@ -56,8 +56,8 @@ void PrintTo(const Payment& value, std::ostream* os) { *os << value.name; }
 
 class PaymentTest : public ::testing::TestWithParam<Payment>, public ChanceWorld {};
 
-// Price and prize reach the store together at the pick, so a crash at any moment either costs
-// nothing or has already paid the prize.
+// Price and prize reach the store together at the pick, in one transaction, so a crash or a kill
+// at any moment either costs nothing or has already paid the prize.
 TEST_P(PaymentTest, PriceAndPrizeAreStoredTogetherAtThePick) {
     const Payment& p = GetParam();
     GameBonusLayer* gacha = open(p.diamonds);
@@ -67,7 +67,9 @@ TEST_P(PaymentTest, PriceAndPrizeAreStoredTogetherAtThePick) {
     EXPECT_EQ(PrivateUserDefault::getDiamond(), p.diamonds);
     EXPECT_EQ(items(), 0);
 
+    const std::size_t flushes = eng::UserDefault::getInstance()->flushCount();
     harness.tap(centreOf(button(GameBonusLayer::kButtonLeft)));
+    EXPECT_EQ(eng::UserDefault::getInstance()->flushCount(), flushes + 1) << "one flush for price and prize";
     eng::UserDefault::getInstance()->simulateCrashLosingUnflushed();
     EXPECT_EQ(PrivateUserDefault::getDiamond(), p.diamondsLeft);
     EXPECT_EQ(PrivateUserDefault::getPowerUp(), p.powerUp ? 1 : 0);

@@ -144,9 +144,8 @@ TEST_P(BestTableTest, EndlessScoreTakesTheFirstLowerRank) {
     const std::size_t flushes = store->flushCount();
     scene->gameClear();
     for (int r = 1; r <= 3; ++r) EXPECT_EQ(GameScene::getBestPoint(GameModeEndless, r), c.after[r - 1]) << r;
-    if (c.before == c.after) {
-        EXPECT_EQ(store->flushCount(), flushes);
-    }
+    // A moved table is one transaction: a kill half-way would drop the old best.
+    EXPECT_EQ(store->flushCount(), flushes + (c.before == c.after ? 0 : 1));
     ASSERT_EQ(scene->reports.size(), 1u);
     EXPECT_EQ(scene->reports[0], std::make_pair(c.score, 2));
     harness.step();

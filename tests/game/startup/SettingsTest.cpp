@@ -200,6 +200,35 @@ TEST_F(SettingsTest, UnlockedStageNeverGoesDown) {
     EXPECT_TRUE(store->getAllKeys().empty());
 }
 
+// Settings that belong together reach the file in one transaction: nothing of them before the
+// scope ends, all of them in its one flush, and nested scopes flush only at the outermost end.
+TEST_F(SettingsTest, OneFlushStoresItsWritesTogetherAtItsEnd) {
+    PUD::setDiamond(100);
+    const auto flushes = store->flushCount();
+    {
+        PUD::OneFlush together;
+        PUD::setDiamond(70);
+        {
+            PUD::OneFlush inner;
+            EXPECT_EQ(PUD::addPowerUp(1), 1);
+        }
+        PUD::setSound(false);
+        EXPECT_EQ(store->flushCount(), flushes);
+        EXPECT_EQ(PUD::getDiamond(), 70) << "reads see the writes at once";
+    }
+    EXPECT_EQ(store->flushCount(), flushes + 1);
+    PUD::setDiamond(60);
+    EXPECT_EQ(store->flushCount(), flushes + 2) << "after the scope every setter flushes again";
+    {
+        PUD::OneFlush nothingWritten;
+    }
+    EXPECT_EQ(store->flushCount(), flushes + 2) << "a scope that wrote nothing does not flush";
+    store->reopen();
+    EXPECT_EQ(PUD::getDiamond(), 60);
+    EXPECT_EQ(PUD::getPowerUp(), 1);
+    EXPECT_FALSE(PUD::getSound());
+}
+
 struct ScoreCase {
     long long written;
     long long readBack;
