@@ -130,7 +130,9 @@ TEST_P(NoWindow, RunsHeadlessAndSaysWhyInOneLine) {
     std::size_t lines = 0;
     for (std::size_t at = err.find(headless); at != std::string::npos; at = err.find(headless, at + 1)) ++lines;
     EXPECT_EQ(lines, c.line ? 1u : 0u) << err;
-    if (c.line) EXPECT_NE(err.find(c.line), std::string::npos) << err;
+    if (c.line) {
+        EXPECT_NE(err.find(c.line), std::string::npos) << err;
+    }
     EXPECT_TRUE(fs::exists(dumpPath));
 }
 

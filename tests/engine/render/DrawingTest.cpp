@@ -293,7 +293,9 @@ TEST_P(FitPolicies, TheDesignAreaLandsWhereTheViewSays) {
         EXPECT_TRUE(looksLike(p.at(320, int(vp.origin.y) - 2), kBlack));
         EXPECT_TRUE(looksLike(p.at(320, int(vp.origin.y + vp.size.height) + 2), kBlack));
     }
-    if (vp.origin.x >= 2.f) EXPECT_TRUE(looksLike(p.at(int(vp.origin.x) - 2, 568), kBlack));
+    if (vp.origin.x >= 2.f) {
+        EXPECT_TRUE(looksLike(p.at(int(vp.origin.x) - 2, 568), kBlack));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Views, FitPolicies,

@@ -134,7 +134,9 @@ TEST(Pictures, EachStageGroupHasItsOwnBackgroundColour) {
             const auto [colour, share] = dominant(f);
             EXPECT_GT(share, 0.4) << "group " << group << " frame " << n;
             // The animation's frames share the group's colour; another group's differs.
-            if (n == 1) EXPECT_TRUE(colours.insert(colour).second) << "group " << group;
+            if (n == 1) {
+                EXPECT_TRUE(colours.insert(colour).second) << "group " << group;
+            }
             else EXPECT_TRUE(colours.count(colour)) << "group " << group << " frame " << n;
         }
     }
