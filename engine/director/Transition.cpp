@@ -126,13 +126,7 @@ void TransitionFade::drawCover(render::Renderer& renderer) {
     // Far beyond any visible rectangle; the frame clips it to the design area's viewport.
     constexpr float kFar = 1e5f;
     render::Vertex quad[4];
-    const float xs[4] = {-kFar, kFar, -kFar, kFar};
-    const float ys[4] = {-kFar, -kFar, kFar, kFar};
-    for (int i = 0; i < 4; ++i) {
-        quad[i].x = xs[i];
-        quad[i].y = ys[i];
-        render::setVertexColor(quad[i], _fadeColor, _fadeOpacity);
-    }
+    render::setQuad(quad, AffineTransform{}, {-kFar, -kFar, kFar, kFar}, _fadeColor, _fadeOpacity);
     renderer.addQuad(render::DrawState{}, quad);
 }
 

@@ -198,17 +198,8 @@ void Label::draw(render::Renderer& renderer, const AffineTransform& nodeToWorld)
         const float pw = static_cast<float>(g.page->getPixelsWide()), ph = static_cast<float>(g.page->getPixelsHigh());
         const float u0 = g.pageRect.getMinX() / pw, u1 = g.pageRect.getMaxX() / pw;
         const float v0 = g.pageRect.getMinY() / ph, v1 = g.pageRect.getMaxY() / ph;
-        const float xs[4] = {x0, x1, x0, x1}, ys[4] = {y0, y0, y1, y1};
-        const float us[4] = {u0, u1, u0, u1}, vs[4] = {v1, v1, v0, v0};
         render::Vertex quad[4];
-        for (int i = 0; i < 4; ++i) {
-            const Vec2 p = nodeToWorld.apply(Vec2(xs[i], ys[i]));
-            quad[i].x = p.x;
-            quad[i].y = p.y;
-            quad[i].u = us[i];
-            quad[i].v = vs[i];
-            render::setVertexColor(quad[i], _displayedColor, _displayedOpacity);
-        }
+        render::setQuad(quad, nodeToWorld, {x0, y0, x1, y1, u0, v1, u1, v0}, _displayedColor, _displayedOpacity);
         renderer.addQuad(render::DrawState{g.page, _glProgram, {}}, quad);
     }
 }

@@ -147,14 +147,8 @@ void LayerColor::changeWidthAndHeight(float width, float height) { setContentSiz
 void LayerColor::draw(render::Renderer& renderer, const AffineTransform& nodeToWorld) {
     if (_displayedOpacity == 0 || !(_contentSize.width > 0.f) || !(_contentSize.height > 0.f)) return;
     render::Vertex quad[4];
-    const float xs[4] = {0.f, _contentSize.width, 0.f, _contentSize.width};
-    const float ys[4] = {0.f, 0.f, _contentSize.height, _contentSize.height};
-    for (int i = 0; i < 4; ++i) {
-        const Vec2 p = nodeToWorld.apply(Vec2(xs[i], ys[i]));
-        quad[i].x = p.x;
-        quad[i].y = p.y;
-        render::setVertexColor(quad[i], _displayedColor, _displayedOpacity);
-    }
+    render::setQuad(quad, nodeToWorld, {0.f, 0.f, _contentSize.width, _contentSize.height}, _displayedColor,
+                    _displayedOpacity);
     renderer.addQuad(render::DrawState{nullptr, _glProgram, {}}, quad);
 }
 

@@ -134,19 +134,10 @@ bool RenderTexture::saveToFile(const std::string& filename, bool isRGBA) {
 
 void RenderTexture::draw(render::Renderer& renderer, const AffineTransform& nodeToWorld) {
     if (!_target || _pushed || _displayedOpacity == 0) return;
-    const float xs[4] = {0.f, _contentSize.width, 0.f, _contentSize.width};
-    const float ys[4] = {0.f, 0.f, _contentSize.height, _contentSize.height};
     // The target's rows are stored bottom first.
-    const float us[4] = {0.f, 1.f, 0.f, 1.f}, vs[4] = {0.f, 0.f, 1.f, 1.f};
     render::Vertex quad[4];
-    for (int i = 0; i < 4; ++i) {
-        const Vec2 p = nodeToWorld.apply(Vec2(xs[i], ys[i]));
-        quad[i].x = p.x;
-        quad[i].y = p.y;
-        quad[i].u = us[i];
-        quad[i].v = vs[i];
-        render::setVertexColor(quad[i], _displayedColor, _displayedOpacity);
-    }
+    render::setQuad(quad, nodeToWorld, {0.f, 0.f, _contentSize.width, _contentSize.height, 0.f, 0.f, 1.f, 1.f},
+                    _displayedColor, _displayedOpacity);
     renderer.addQuad(render::DrawState{_target->texture(), _glProgram, {}}, quad);
 }
 

@@ -62,4 +62,25 @@ inline void setVertexColor(Vertex& v, const Color3B& c, std::uint8_t opacity) {
     v.a = opacity;
 }
 
+// The node-space rectangle from (x0, y0) to (x1, y1) as a quad in world space, corners in the
+// order bottom-left, bottom-right, top-left, top-right; u0/u1 are the left and right texture
+// columns, vBottom/vTop the rows at the bottom and top edges.
+struct QuadCorners {
+    float x0 = 0.f, y0 = 0.f, x1 = 0.f, y1 = 0.f;
+    float u0 = 0.f, vBottom = 0.f, u1 = 0.f, vTop = 0.f;
+};
+inline void setQuad(Vertex (&quad)[4], const AffineTransform& toWorld, const QuadCorners& c, const Color3B& color,
+                    std::uint8_t opacity) {
+    const float xs[4] = {c.x0, c.x1, c.x0, c.x1}, ys[4] = {c.y0, c.y0, c.y1, c.y1};
+    const float us[4] = {c.u0, c.u1, c.u0, c.u1}, vs[4] = {c.vBottom, c.vBottom, c.vTop, c.vTop};
+    for (int i = 0; i < 4; ++i) {
+        const Vec2 p = toWorld.apply(Vec2(xs[i], ys[i]));
+        quad[i].x = p.x;
+        quad[i].y = p.y;
+        quad[i].u = us[i];
+        quad[i].v = vs[i];
+        setVertexColor(quad[i], color, opacity);
+    }
+}
+
 }  // namespace eng::render
