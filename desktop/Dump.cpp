@@ -64,6 +64,8 @@ nlohmann::json dumpNode(const eng::Node* node) {
     j["z"] = node->getLocalZOrder();
     j["position"] = {jsonFloat(node->getPosition().x), jsonFloat(node->getPosition().y)};
     j["size"] = {jsonFloat(node->getContentSize().width), jsonFloat(node->getContentSize().height)};
+    const eng::Rect box = node->getWorldBoundingBox();
+    j["box"] = {jsonFloat(box.origin.x), jsonFloat(box.origin.y), jsonFloat(box.size.width), jsonFloat(box.size.height)};
     j["visible"] = node->isVisible();
     j["opacity"] = node->getOpacity();
     if (const auto* sprite = dynamic_cast<const eng::Sprite*>(node); sprite && sprite->getSpriteFrame())

@@ -294,6 +294,10 @@ Rect Node::getBoundingBox() const {
     return getNodeToParentTransform().apply(Rect(0.f, 0.f, _contentSize.width, _contentSize.height));
 }
 
+Rect Node::getWorldBoundingBox() const {
+    return getNodeToWorldTransform().apply(Rect(0.f, 0.f, _contentSize.width, _contentSize.height));
+}
+
 AffineTransform Node::getNodeToWorldTransform() const {
     AffineTransform t = getNodeToParentTransform();
     for (const Node* p = _parent; p; p = p->_parent) t = t.then(p->getNodeToParentTransform());

@@ -98,6 +98,9 @@ public:
 
     // (0, 0, content size) mapped by the node-to-parent transform; valid for hidden nodes too.
     [[nodiscard]] Rect getBoundingBox() const;
+    // The same rectangle through every ancestor's transform: the axis-aligned box the node's
+    // content covers in world (design) points.
+    [[nodiscard]] Rect getWorldBoundingBox() const;
     [[nodiscard]] const AffineTransform& getNodeToParentTransform() const;
     [[nodiscard]] AffineTransform getNodeToWorldTransform() const;
     [[nodiscard]] AffineTransform getWorldToNodeTransform() const;

@@ -96,6 +96,33 @@ TEST_F(DumpTest, SubclassesDumpTheirOwnClassName) {
     EXPECT_EQ(children[1]["class"], "Layer");
 }
 
+// A node's box is where its content lies on screen: through every ancestor's position, scale,
+// anchor and rotation, as the axis-aligned bounds of the turned rectangle.
+TEST_F(DumpTest, BoxIsTheContentsWorldBoundsThroughEveryAncestor) {
+    auto* scene = eng::Scene::create();
+    auto* parent = eng::Node::create();
+    parent->setPosition(100.f, 50.f);
+    parent->setScale(2.f);
+    auto* turned = eng::Node::create();
+    turned->setContentSize({40.f, 20.f});
+    turned->setAnchorPoint({0.5f, 0.5f});
+    turned->setPosition(10.f, 10.f);
+    turned->setRotation(90.f);
+    auto* inner = eng::Node::create();
+    inner->setContentSize({10.f, 10.f});
+    turned->addChild(inner);
+    parent->addChild(turned);
+    scene->addChild(parent);
+    eng::Director::getInstance()->runWithScene(scene);
+    engine.step();
+
+    const json p = dumpAll()["scene"]["children"][0];
+    EXPECT_EQ(p["box"], json::parse("[100.0, 50.0, 0.0, 0.0]"));
+    const json& t = p["children"][0];
+    EXPECT_EQ(t["box"], json::parse("[100.0, 30.0, 40.0, 80.0]"));
+    EXPECT_EQ(t["children"][0]["box"], json::parse("[100.0, 90.0, 20.0, 20.0]"));
+}
+
 TEST_F(DumpTest, SettingsKeepTheirTypes) {
     auto* store = eng::UserDefault::getInstance();
     store->setBoolForKey("sound", false);
