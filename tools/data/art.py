@@ -350,10 +350,9 @@ BUTTON_ROWS = [
     ("chanse_btn_left.png", "chanse_btn_center.png", "chanse_btn_right.png"),
     ("main_select_popup_btn_yes.png", "main_select_popup_btn_no.png"),
 ]
-# Buttons whose neighbours reach into their frames (the stage map's back button into Start, the
-# pause overlay's two buttons into each other and past the screen's edges) draw their plate
-# this share of their width in from each side.
-BUTTON_INSETS = {"main_select_btn_start.png": 0.125, "main_btn_backgame.png": 0.07, "main_btn_backtitle.png": 0.07}
+# Buttons whose neighbours reach into their frames draw their plate this share of their width in
+# from each side (none do at today's sizes).
+BUTTON_INSETS = {}
 
 
 def _button_text_box(w, h, name):
@@ -491,32 +490,37 @@ def paint_title_logo(pic, w, h):
 
 # --- the story result panel --------------------------------------------------------------------------
 # The match's result panel stacks three pictures on nearly one centre (each at the visible centre
-# raised by 0.3 of its own height): the result picture (280 x 100 points) underneath, the reward
-# picture (200 x 40) and the diamond frame (240 x 80) above it, the close button over the frame's
-# right half and the video button under the panel. Relative to the visible centre the result
-# picture spans y -20..80, the reward -8..32 and the frame -16..64, so the pictures split the
-# panel into bands: the result's words at the top (above +32), the reward's words in its own top
-# 14 points (+18..+32), and the frame's diamond box in its lowest 34 points (-16..+18), where the
-# game puts the diamond count. What lies outside a picture's band is see-through.
-RESULT_TITLE_BAND = 48    # points from the top of the result picture
-REWARD_BAND = 14          # points from the top of the reward picture
-DIAMOND_BOX = 34          # points from the bottom of the diamond frame
+# raised by 0.3 of its own height): the result picture (280 x 120 points), the card underneath,
+# then the reward picture (200 x 60) and the diamond frame (240 x 80). The close button (100 x 32)
+# stands on the frame's bottom edge, a quarter of the frame's width right of the centre, and the
+# video button hangs under the frame. Relative to the visible centre the card spans y -24..96, the
+# reward -12..48 and the frame -16..64, so the pictures split the card into bands: the result's
+# words at the top (+50..+92), the reward's words in its own top 26 points (+22..+48), and the
+# frame's diamond box in its lowest 32 points (-16..+16), whose right part the close button
+# fills; the game puts the diamond count and the reward in its left part. What lies outside a
+# picture's band is see-through.
+PANEL_POINTS = {"main_result_win.png": 120, "main_result_lose.png": 120, "main_result_5get.png": 60,
+                "main_result_1get.png": 60, "main_result_frame_diamond.png": 80}
+RESULT_TITLE_BAND = 46    # points from the top of the result picture
+REWARD_BAND = 26          # points from the top of the reward picture
+DIAMOND_BOX = 32          # points from the bottom of the diamond frame
 
 
 def paint_result_title(pic, w, h, name):
     fill, outline, shadow = LOGO_STYLES[name]
-    plate(pic, w, h, role_colour("text"), (150, 105, 55, 255), radius=h * 0.16, bw=6)
-    band = h * RESULT_TITLE_BAND / 100.0
-    put_text(pic, (w * 0.05, 8, w * 0.95, band - 2), words.TEXTS[name], fill, outline, o_frac=0.35, shadow=shadow)
+    plate(pic, w, h, role_colour("text"), (150, 105, 55, 255), radius=h * 0.14, bw=6)
+    band = h * RESULT_TITLE_BAND / PANEL_POINTS[name]
+    put_text(pic, (w * 0.05, 8, w * 0.95, band), words.TEXTS[name], fill, outline, o_frac=0.35, shadow=shadow)
 
 
 def paint_reward(pic, w, h, name):
-    band = h * REWARD_BAND / 40.0
-    put_text(pic, (w * 0.02, 1, w * 0.98, band), words.TEXTS[name], (20, 110, 200), WHITE, o_frac=0.3)
+    band = h * REWARD_BAND / PANEL_POINTS[name]
+    # smaller than the result's words above it
+    put_text(pic, (w * 0.02, 2, w * 0.98, band), words.TEXTS[name], (20, 110, 200), WHITE, o_frac=0.3, max_k=3)
 
 
 def paint_diamond_frame(pic, w, h):
-    top = h - h * DIAMOND_BOX / 80.0
+    top = h - h * DIAMOND_BOX / PANEL_POINTS["main_result_frame_diamond.png"]
     r = (h - top) * 0.3
     pic.rrect((0, top, w, h), r, (215, 205, 250, 255))
     pic.rrect((4, top + 4, w - 4, h - 4), r - 4, role_colour("panel"))
@@ -611,15 +615,15 @@ def paint_gift(pic, w, h, open_):
 
 
 def paint_item_icon(pic, w, h, up):
-    """The power items. The stage map's item frame stacks the two icons 28 points apart, so the
-    badge keeps to the middle 68 % of its frame."""
+    """The power items. The stage map sets each item's count on its icon's lower right corner, so
+    the badge sits up and to the left, clear of one or two digits."""
     fill = (225, 60, 50, 255) if up else (50, 110, 220, 255)
-    r = w * 0.34
-    c = (w / 2, h / 2)
+    r = w * 0.33
+    c = (w * 0.4, h * 0.38)
     pic.circle(c, r, INK)
     pic.circle(c, r - 2.5, WHITE)
     pic.circle(c, r - w * 0.07, fill)
-    pic.poly(arrow(w / 2, h / 2, r * 1.25, "up" if up else "down"), WHITE, shade(fill, 0.45), 1.2)
+    pic.poly(arrow(c[0], c[1], r * 1.25, "up" if up else "down"), WHITE, shade(fill, 0.45), 1.2)
 
 
 def paint_effect_icon(pic, w, h, up, n):
@@ -719,8 +723,9 @@ def paint_box_flash(pic, w, h, n):
 
 
 def paint_explosion(pic, w, h, n):
+    """The flash: opaque, as it fills the title's see-through sky and the boss cut-in."""
     base = [(255, 140, 30, 255), (255, 200, 60, 255)][n - 1]
-    pic.layer(lambda p: p.rect((0, 0, w, h), base), opacity=0.75)
+    pic.rect((0, 0, w, h), base)
     paint_burst(pic, w, h, [0.9, 1.2][n - 1], [(255, 230, 90, 255), (255, 250, 210, 255), (255, 255, 255, 255)],
                 rays=20, seed=n)
 
@@ -839,17 +844,23 @@ def paint_stage_background(pic, w, h, g, frame):
 
 def paint_backdrop(pic, w, h, name):
     if name == "title_back_3.png":
+        # A sky whose rays are cut out: the title's looping flash, behind the background, shines
+        # through them.
         top, bottom = (70, 160, 235, 255), (170, 225, 250, 255)
         pic.paste_full(vertical_gradient(w, h, top, bottom), 0, 0)
-
-        def rays(p):
-            cx, cy = w / 2, h * 0.2
-            for i in range(18):
-                a0, a1 = 2 * math.pi * i / 18, 2 * math.pi * (i + 0.5) / 18
-                R = h * 1.2
-                p.poly([(cx, cy), (cx + R * math.cos(a0), cy + R * math.sin(a0)), (cx + R * math.cos(a1), cy + R * math.sin(a1))],
-                       (255, 255, 255, 255))
-        pic.layer(rays, opacity=0.12)
+        cut = Image.new("L", (w, h), 255)
+        from PIL import ImageDraw
+        draw = ImageDraw.Draw(cut)
+        cx, cy = w / 2, h * 0.22
+        for i in range(18):
+            a0, a1 = 2 * math.pi * i / 18, 2 * math.pi * (i + 0.42) / 18
+            R = h * 1.2
+            draw.polygon([(cx, cy), (cx + R * math.cos(a0), cy + R * math.sin(a0)),
+                          (cx + R * math.cos(a1), cy + R * math.sin(a1))], fill=0)
+        draw.ellipse((cx - w * 0.12, cy - w * 0.12, cx + w * 0.12, cy + w * 0.12), fill=0)
+        from PIL import ImageChops, ImageFilter
+        cut = cut.filter(ImageFilter.GaussianBlur(1.2))
+        pic.im.putalpha(ImageChops.multiply(pic.im.getchannel("A"), cut.resize(pic.im.size)))
         pic.layer(lambda p: [p.circle((w * x, h * y), r, (255, 250, 235, 255), (210, 130, 50, 255), 3)
                              for x, y, r in ((0.12, 0.45, 18), (0.88, 0.38, 14), (0.2, 0.75, 12), (0.82, 0.68, 20))])
     elif name == "ending_back.png":

@@ -114,7 +114,7 @@ def write_sheet(base, entries):
 # is free.
 BITMAP_FONTS = {
     "time_font_white": (6, (255, 255, 255, 255)),
-    "main_select_frame_item_font_wm-export": (4, (255, 255, 255, 255)),
+    "main_select_frame_item_font_wm-export": (5, (255, 255, 255, 255)),
     "main_result_font_diamond_wm-export": (6, (120, 230, 255, 255)),
     "main_result_font_plus_wm-export": (6, (255, 220, 80, 255)),
     "main_font_score": (8, (255, 255, 255, 255)),

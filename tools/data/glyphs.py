@@ -69,11 +69,11 @@ def _outline_colour(colour):
 def glyph_image(ch, w, h, colour):
     """The glyph for ch in a w x h box, in colour with a dark outline."""
     s = SUPER
-    o = max(1, round(w / 12))              # outline, pixels
+    o = max(1, round(w / 10))              # outline, pixels: thick enough to read at small sizes
     mask = Image.new("L", (w * s, h * s), 0)
     d = ImageDraw.Draw(mask)
     if ch in STROKES:
-        sw = max(2.0, w * 0.24)            # stroke width, pixels
+        sw = max(2.4, w * 0.27)            # stroke width, pixels
         inset = o + sw / 2
         bx0, by0, bx1, by1 = inset, inset, w - inset, h - inset
 

@@ -60,7 +60,7 @@ TEXTS = {
 
 for _g in range(1, 11):
     TEXTS["map_name_%d.png" % _g] = "エリア%s\n%s" % ("０１２３４５６７８９"[_g] if _g < 10 else "１０", GROUP_NAMES[_g - 1])
-    TEXTS["cut_in_text_%d.png" % _g] = "ボス出現！\nステージ%s" % "".join("０１２３４５６７８９"[int(c)] for c in str(5 * _g))
+    TEXTS["cut_in_text_%d.png" % _g] = "ボス出現！ステージ%s" % "".join("０１２３４５６７８９"[int(c)] for c in str(5 * _g))
 
 # Small captions under the pictograms of the round icon buttons.
 CAPTIONS = {

@@ -67,8 +67,9 @@ TEST_P(LayoutTest, PlacesEveryPartForTheScreen) {
     ASSERT_NE(table, nullptr);
     EXPECT_EQ(table->getPosition(), eng::Vec2(160.f, s.tableY));
     EXPECT_EQ(gacha->getCenterBox()->getPosition(), eng::Vec2(160.f, s.boxY));
-    EXPECT_EQ(gacha->getRightBox()->getPosition(), eng::Vec2(250.f, s.boxY));
-    EXPECT_EQ(gacha->getLeftBox()->getPosition(), eng::Vec2(70.f, s.boxY));
+    // One and a half box widths (36 points) either side of the centre.
+    EXPECT_EQ(gacha->getRightBox()->getPosition(), eng::Vec2(214.f, s.boxY));
+    EXPECT_EQ(gacha->getLeftBox()->getPosition(), eng::Vec2(106.f, s.boxY));
 
     // The player is the first child with tag 4, its shadow the second.
     auto* player = gacha->getChildByTag<PlayerSprite*>(GameBonusLayer::kTagPlayer);
@@ -93,9 +94,9 @@ TEST_P(LayoutTest, PlacesEveryPartForTheScreen) {
 INSTANTIATE_TEST_SUITE_P(
     Screens, LayoutTest,
     ::testing::Values(Screen{"Usual480", {640.f, 960.f}, 1.f, {160.f, 80.f}, {55.f, 160.f, 265.f}, 140.f,
-                             {235.f, 60.f}, 235.f, 415.f, 148.625f, 108.625f, 420.f, {160.f, 320.f}},
+                             {235.f, 60.f}, 235.f, 415.f, 148.625f, 108.625f, 460.f, {160.f, 320.f}},
                       Screen{"Small427", {640.f, 854.f}, 0.75f, {160.f, 60.f}, {75.f, 160.f, 245.f}, 105.f,
-                             {235.f, 40.f}, 138.5f, 318.5f, 52.125f, 12.125f, 367.f, {160.f, 213.5f}}),
+                             {235.f, 40.f}, 138.5f, 318.5f, 52.125f, 12.125f, 407.f, {160.f, 213.5f}}),
     [](const ::testing::TestParamInfo<Screen>& info) { return std::string(info.param.name); });
 
 // Without the shared sheets the game still builds, pays, and closes through the scene on time.

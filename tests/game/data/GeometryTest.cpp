@@ -25,6 +25,8 @@ const View kViews[] = {
     {"tall_2x3", {640.f, 960.f}, 480.f},
     {"short_640x854", {640.f, 854.f}, 427.f},
     {"long_9x16", {640.f, 1136.f}, 568.f},
+    {"phone_19_5x9", {720.f, 1560.f}, 694.f},
+    {"phone_21x9", {1080.f, 2520.f}, 747.f},
 };
 
 // Rest scale of a ball when its flight is built (the exit leg is measured then), and its scale

@@ -122,7 +122,9 @@ TEST_F(LayoutTest, BeatenBossesCarryAFlagAndAFinishedMapHasNoOverlays) {
     // Scrolled so that piece 10 meets the top of the visible area.
     EXPECT_FLOAT_EQ(piece(10)->getBoundingBox().getMaxY(), VisibleRect::top().y);
     EXPECT_EQ(map->getShownGroup(), 10);
-    EXPECT_EQ(icon(), restingOn(50));
+    // Placed on the button, then scrolled with it: the same point up to rounding.
+    EXPECT_NEAR(icon().x, restingOn(50).x, 1e-3f);
+    EXPECT_NEAR(icon().y, restingOn(50).y, 1e-3f);
 }
 
 TEST_F(LayoutTest, AJumpStartsOnTheStageBeforeAndScrollsToItsPiece) {
