@@ -248,7 +248,8 @@ TEST_P(EveryScreen, FromTheOpeningThroughTheFirstMatch) {
 }
 
 // A later story match: the tap-to-start prompt, the rally, the pause overlay, the result panels of
-// a lost and of a won match with the video offer, and the stage map's item tutorial.
+// a lost and of a won match with the video offer, the stage map's item tutorial and a chosen
+// item taking effect in the next match.
 TEST_P(EveryScreen, AStoryMatchWonAndLost) {
     PrivateUserDefault::setShowTutorial(false);
     PrivateUserDefault::setTutorialStep(2);
@@ -275,13 +276,16 @@ TEST_P(EveryScreen, AStoryMatchWonAndLost) {
     settle();
     wait(3.f);
     check("map_item_tutorial");
+    STEP(press("main_select_frame_item_icon_2.png"));
+    check("map_item_chosen");
 
     PrivateUserDefault::setShowTutorial(false);
     PrivateUserDefault::setCurrentStage(4);
     unlockThrough(4);
     STEP(toMatchFromTheMap());
     tapAside();
-    wait(1.f);
+    wait(1.5f);
+    check("match_power_up");
     DataHelper::getInstance()->setTotalTimer(200.f);
     STEP(win());
     wait(1.5f);
