@@ -67,6 +67,7 @@ protected:
             ASSERT_TRUE(drawing.ready()) << drawing.error();
             if (backdrop == Backdrop::FULL) director()->getRenderer()->setClearColor(eng::Color4F(kClear));
             boot.step();
+            director()->getRenderer()->setClearColor(eng::Color4F(eng::Color4B(0, 0, 0, 255)));
             const eng::test::Picture picture = drawing.lastFrame();
             if (const char* dir = std::getenv("BM_SCREENSHOT_DIR"); dir && *dir)
                 eng::test::writePicture(std::string(dir) + "/" + screen + "-" + GetParam().name + ".png", picture);
