@@ -16,6 +16,7 @@
 #include "engine/nodes/Scene.h"
 #include "engine/nodes/Sprite.h"
 #include "engine/render/GLProgram.h"
+#include "engine/render/OffscreenSurface.h"
 #include "engine/render/RenderTexture.h"
 #include "engine/render/ReferencePicture.h"
 #include "engine/render/Renderer.h"
@@ -240,6 +241,47 @@ TEST_F(Drawing, AnImageIsUploadedOnceWhenItsLoadCompletes) {
     const Picture p = gl.frame();
     EXPECT_EQ(Director::getInstance()->getFrameStats().textureUploads, 0);
     EXPECT_TRUE(looksLike(at(p, {200.f, 100.f}), kGreen));
+}
+
+// The context goes (as on a phone sent to the background) and a new one is made: the same textures
+// and programs draw the same picture again. Names of the old context are neither drawn with nor
+// deleted in the new one, and a picture read again from its file is premultiplied again.
+TEST_F(Drawing, AfterANewContextTheSamePictureIsDrawnAgain) {
+    Picture ghost;  // red at half alpha over green: shows whether it is premultiplied once
+    ghost.width = ghost.height = 40;
+    for (int i = 0; i < 40 * 40; ++i) ghost.rgba.insert(ghost.rgba.end(), {255, 0, 0, 128});
+    ASSERT_TRUE(writePicture(dir + "/ghost.png", ghost));
+    GLProgram* swapped = GLProgram::createWithByteArrays(
+        "attribute vec4 a_position; attribute vec2 a_texCoord; attribute vec4 a_color; uniform mat4 u_MVPMatrix;"
+        "varying vec2 v_texCoord; varying vec4 v_colour;"
+        "void main() { gl_Position = u_MVPMatrix * a_position; v_texCoord = a_texCoord; v_colour = a_color; }",
+        "varying vec2 v_texCoord; varying vec4 v_colour; uniform sampler2D u_texture;"
+        "void main() { gl_FragColor = texture2D(u_texture, v_texCoord).bgra * v_colour; }");
+    ASSERT_NE(swapped, nullptr);
+    ASSERT_TRUE(swapped->link());  // built at once, as the game builds its programs
+    Sprite* old = sprite("other_red.png", {40.f, 40.f});  // drawn in the first context only
+    sprite("green.png", {100.f, 100.f});
+    Sprite* over = Sprite::create(dir + "/ghost.png");
+    over->setPosition(100.f, 100.f);
+    scene->addChild(over, 1);
+    sprite("red.png", {200.f, 100.f}, 2)->setGLProgram(swapped);
+    gl.frame();
+    old->removeFromParent();
+    const Picture before = gl.frame();
+    EXPECT_TRUE(looksLike(at(before, {200.f, 100.f}), kBlue));
+
+    std::string error;
+    ASSERT_TRUE(Director::getInstance()->setRenderSurface(nullptr));
+    auto second = render::OffscreenSurface::create(640, 960, error);
+    ASSERT_NE(second, nullptr) << error;
+    ASSERT_TRUE(Director::getInstance()->setRenderSurface(second.get(), &error)) << error;
+    gl.frame();
+    // The first context's texture goes while the new context draws.
+    SpriteFrameCache::getInstance()->removeSpriteFramesFromFile(dir + "/other.plist");
+    TextureCache::getInstance()->removeUnusedTextures();
+    const Picture after = gl.frame();
+    Director::getInstance()->setRenderSurface(nullptr);
+    EXPECT_EQ(after.differingPixels(before), 0u);
 }
 
 // --- layers, transitions and the view --------------------------------------------------------
