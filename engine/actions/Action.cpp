@@ -70,15 +70,12 @@ bool Speed::init(ActionInterval* action, float speed) {
         log("Speed: null inner action");
         return false;
     }
-    action->retain();
     _inner = action;
     _speed = speed;
     return true;
 }
 
-Speed::~Speed() {
-    if (_inner) _inner->release();
-}
+Speed::~Speed() = default;
 
 Speed* Speed::clone() const {
     return Speed::create(_inner->clone(), _speed);

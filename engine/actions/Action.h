@@ -123,10 +123,10 @@ public:
 
     [[nodiscard]] float getSpeed() const { return _speed; }
     void setSpeed(float speed) { _speed = speed; }
-    [[nodiscard]] ActionInterval* getInnerAction() const { return _inner; }
+    [[nodiscard]] ActionInterval* getInnerAction() const { return _inner.get(); }
 
 private:
-    ActionInterval* _inner = nullptr;
+    RefPtr<ActionInterval> _inner;
     float _speed = 1.f;
 };
 

@@ -31,9 +31,7 @@ float bounceOut(float t) {
 
 }  // namespace
 
-ActionEase::~ActionEase() {
-    if (_inner) _inner->release();
-}
+ActionEase::~ActionEase() = default;
 
 bool ActionEase::initWithAction(ActionInterval* action) {
     if (!action) {
@@ -44,8 +42,6 @@ bool ActionEase::initWithAction(ActionInterval* action) {
         log("ActionEase: cannot ease a repeat-forever");
         return false;
     }
-    action->retain();
-    if (_inner) _inner->release();
     _inner = action;
     _duration = action->getDuration();
     return true;

@@ -12,14 +12,14 @@ public:
     void stop() override;
     void update(float t) override;
     void forgetTarget() override;
-    [[nodiscard]] ActionInterval* getInnerAction() const { return _inner; }
+    [[nodiscard]] ActionInterval* getInnerAction() const { return _inner.get(); }
     // The curve itself, for t strictly inside (0, 1).
     [[nodiscard]] virtual float ease(float t) const = 0;
 
 protected:
     bool initWithAction(ActionInterval* action);
 
-    ActionInterval* _inner = nullptr;
+    RefPtr<ActionInterval> _inner;
 };
 
 // Curves with a rate parameter: t^rate, t^(1/rate) and the in-out blend of the two.

@@ -241,17 +241,13 @@ bool Repeat::init(FiniteTimeAction* action, unsigned times) {
         log("Repeat: cannot repeat a repeat-forever");
         return false;
     }
-    action->retain();
-    if (_inner) _inner->release();
     _inner = action;
     _times = times;
     _duration = static_cast<float>(static_cast<double>(action->getDuration()) * times);
     return true;
 }
 
-Repeat::~Repeat() {
-    if (_inner) _inner->release();
-}
+Repeat::~Repeat() = default;
 
 Repeat* Repeat::clone() const { return Repeat::create(_inner->clone(), _times); }
 
@@ -322,16 +318,12 @@ bool RepeatForever::init(ActionInterval* action) {
         log("RepeatForever: cannot repeat a repeat-forever");
         return false;
     }
-    action->retain();
-    if (_inner) _inner->release();
     _inner = action;
     _duration = std::numeric_limits<float>::infinity();
     return true;
 }
 
-RepeatForever::~RepeatForever() {
-    if (_inner) _inner->release();
-}
+RepeatForever::~RepeatForever() = default;
 
 RepeatForever* RepeatForever::clone() const { return RepeatForever::create(_inner->clone()); }
 

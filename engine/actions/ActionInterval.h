@@ -87,12 +87,12 @@ public:
     void forgetTarget() override;
     void step(float dt) override;
     void update(float t) override;
-    [[nodiscard]] FiniteTimeAction* getInnerAction() const { return _inner; }
+    [[nodiscard]] FiniteTimeAction* getInnerAction() const { return _inner.get(); }
 
 private:
     void advanceTo(double time, bool final);
 
-    FiniteTimeAction* _inner = nullptr;
+    RefPtr<FiniteTimeAction> _inner;
     unsigned _times = 0;
     unsigned _count = 0;
     bool _innerStarted = false;
@@ -112,10 +112,10 @@ public:
     void stop() override;
     void forgetTarget() override;
     void step(float dt) override;
-    [[nodiscard]] ActionInterval* getInnerAction() const { return _inner; }
+    [[nodiscard]] ActionInterval* getInnerAction() const { return _inner.get(); }
 
 private:
-    ActionInterval* _inner = nullptr;
+    RefPtr<ActionInterval> _inner;
 };
 
 class DelayTime : public ActionInterval {

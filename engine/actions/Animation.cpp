@@ -52,16 +52,11 @@ bool Animate::init(Animation* animation) {
         return false;
     }
     if (animation->getFrameCount() == 0) log("Animate: the animation has no frames; it shows nothing");
-    animation->retain();
-    if (_animation) _animation->release();
     _animation = animation;
     return initWithDuration(animation->getDuration());
 }
 
-Animate::~Animate() {
-    if (_originalFrame) _originalFrame->release();
-    if (_animation) _animation->release();
-}
+Animate::~Animate() = default;
 
 Animate* Animate::clone() const { return Animate::create(_animation->clone()); }
 
@@ -70,32 +65,21 @@ void Animate::startWithTarget(Node* target) {
     _currentIndex = -1;
     _sprite = dynamic_cast<Sprite*>(target);
     if (!_sprite && target) log("Animate: the target is not a sprite (%s); nothing is shown", target->getClassName().c_str());
-    if (_originalFrame) {
-        _originalFrame->release();
-        _originalFrame = nullptr;
-    }
-    if (_sprite && _animation->getRestoreOriginalFrame()) {
-        _originalFrame = _sprite->getSpriteFrame();
-        if (_originalFrame) _originalFrame->retain();
-    }
+    _originalFrame.reset();
+    if (_sprite && _animation->getRestoreOriginalFrame()) _originalFrame = _sprite->getSpriteFrame();
 }
 
 void Animate::stop() {
-    if (_sprite && _originalFrame && _animation->getRestoreOriginalFrame()) _sprite->setSpriteFrame(_originalFrame);
-    if (_originalFrame) {
-        _originalFrame->release();
-        _originalFrame = nullptr;
-    }
+    if (_sprite && _originalFrame && _animation->getRestoreOriginalFrame())
+        _sprite->setSpriteFrame(_originalFrame.get());
+    _originalFrame.reset();
     _sprite = nullptr;
     ActionInterval::stop();
 }
 
 void Animate::forgetTarget() {
     _sprite = nullptr;
-    if (_originalFrame) {
-        _originalFrame->release();
-        _originalFrame = nullptr;
-    }
+    _originalFrame.reset();
     ActionInterval::forgetTarget();
 }
 

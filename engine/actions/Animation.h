@@ -61,14 +61,14 @@ public:
     void update(float t) override;
     void forgetTarget() override;
 
-    [[nodiscard]] Animation* getAnimation() const { return _animation; }
+    [[nodiscard]] Animation* getAnimation() const { return _animation.get(); }
     // The index of the frame shown last, or -1 before the first update.
     [[nodiscard]] int getCurrentFrameIndex() const { return _currentIndex; }
 
 private:
-    Animation* _animation = nullptr;
+    RefPtr<Animation> _animation;
     Sprite* _sprite = nullptr;
-    SpriteFrame* _originalFrame = nullptr;
+    RefPtr<SpriteFrame> _originalFrame;
     int _currentIndex = -1;
 };
 

@@ -65,6 +65,8 @@ public:
     RefPtr(const RefPtr& o) : RefPtr(o._p) {}
     RefPtr(RefPtr&& o) noexcept : _p(o._p) { o._p = nullptr; }
     ~RefPtr() { if (_p) _p->release(); }
+    // Takes over a reference the caller holds already (a fresh object's own), without retaining.
+    [[nodiscard]] static RefPtr adopt(T* p) { RefPtr r; r._p = p; return r; }
     RefPtr& operator=(RefPtr o) noexcept { T* t = _p; _p = o._p; o._p = t; return *this; }
     void reset(T* p = nullptr) { *this = RefPtr(p); }
     [[nodiscard]] T* get() const { return _p; }

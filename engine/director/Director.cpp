@@ -51,26 +51,14 @@ void Director::destroyInstance() {
 }
 
 Director::Director()
-    : _scheduler(new Scheduler()),
-      _actionManager(new ActionManager()),
-      _eventDispatcher(new EventDispatcher()),
-      _renderer(new render::Renderer()) {}
+    : _scheduler(RefPtr<Scheduler>::adopt(new Scheduler())),
+      _actionManager(RefPtr<ActionManager>::adopt(new ActionManager())),
+      _eventDispatcher(RefPtr<EventDispatcher>::adopt(new EventDispatcher())),
+      _renderer(std::make_unique<render::Renderer>()) {}
 
-// Nodes that outlive the director hold their own references to these three.
-Director::~Director() {
-    delete _renderer;
-    if (_view) _view->release();
-    _eventDispatcher->release();
-    _actionManager->release();
-    _scheduler->release();
-}
+Director::~Director() = default;
 
-void Director::setOpenGLView(GLView* view) {
-    if (view == _view) return;
-    if (view) view->retain();
-    if (_view) _view->release();
-    _view = view;
-}
+void Director::setOpenGLView(GLView* view) { _view = view; }
 
 bool Director::setRenderSurface(render::RenderSurface* surface, std::string* error) {
     return _renderer->setSurface(surface, error);

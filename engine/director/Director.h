@@ -2,6 +2,7 @@
 // The director: the view, the running scene, scene replacement (deferred to the next frame),
 // pause and resume, the frame loop switch, and the main loop step the platform glue calls.
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "engine/base/Ref.h"
@@ -39,13 +40,13 @@ public:
     // the surface, or keep it alive until destroyInstance().
     bool setRenderSurface(render::RenderSurface* surface, std::string* error = nullptr);
     [[nodiscard]] render::RenderSurface* getRenderSurface() const;
-    [[nodiscard]] render::Renderer* getRenderer() const { return _renderer; }
+    [[nodiscard]] render::Renderer* getRenderer() const { return _renderer.get(); }
     // The last drawn frame's figures (zero when nothing is drawn); the update time is filled in
     // whenever a frame runs.
     [[nodiscard]] const render::FrameStats& getFrameStats() const;
 
     void setOpenGLView(GLView* view);
-    [[nodiscard]] GLView* getOpenGLView() const { return _view; }
+    [[nodiscard]] GLView* getOpenGLView() const { return _view.get(); }
     void setDisplayStats(bool displayStats) { _displayStats = displayStats; }
     [[nodiscard]] bool isDisplayStats() const { return _displayStats; }
     void setAnimationInterval(float interval) { _animationInterval = interval; }
@@ -91,9 +92,9 @@ public:
     // Engine time in seconds: the sum of the dt of every frame.
     [[nodiscard]] double getTotalTime() const { return _totalTime; }
 
-    [[nodiscard]] Scheduler* getScheduler() const { return _scheduler; }
-    [[nodiscard]] ActionManager* getActionManager() const { return _actionManager; }
-    [[nodiscard]] EventDispatcher* getEventDispatcher() const { return _eventDispatcher; }
+    [[nodiscard]] Scheduler* getScheduler() const { return _scheduler.get(); }
+    [[nodiscard]] ActionManager* getActionManager() const { return _actionManager.get(); }
+    [[nodiscard]] EventDispatcher* getEventDispatcher() const { return _eventDispatcher.get(); }
 
     // Ends the game: the running scene exits and is released at the next frame.
     void end();
@@ -108,13 +109,15 @@ private:
     void drawScene();
     static void exitAndRelease(Scene* scene);
 
-    GLView* _view = nullptr;
     Scene* _runningScene = nullptr;
     Scene* _nextScene = nullptr;
-    Scheduler* _scheduler = nullptr;
-    ActionManager* _actionManager = nullptr;
-    EventDispatcher* _eventDispatcher = nullptr;
-    render::Renderer* _renderer = nullptr;
+    // Let go of in reverse: the renderer, the view, then what nodes share (nodes that outlive the
+    // director hold their own references to these three).
+    RefPtr<Scheduler> _scheduler;
+    RefPtr<ActionManager> _actionManager;
+    RefPtr<EventDispatcher> _eventDispatcher;
+    RefPtr<GLView> _view;
+    std::unique_ptr<render::Renderer> _renderer;
     render::FrameStats _headlessStats;
     float _contentScaleFactor = 1.f;
     float _animationInterval = 1.f / 60.f;

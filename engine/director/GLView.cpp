@@ -1,6 +1,7 @@
 #include "engine/director/GLView.h"
 
 #include <cmath>
+#include <utility>
 #include <vector>
 
 #include "engine/base/Log.h"
@@ -41,9 +42,7 @@ bool GLView::init(const std::string& viewName, const Rect& rect) {
     return true;
 }
 
-GLView::~GLView() {
-    for (auto& [id, touch] : _touches) touch->release();
-}
+GLView::~GLView() = default;
 
 void GLView::setFrameSize(float width, float height) {
     if (!isUsableSize(width, height)) {
@@ -155,19 +154,16 @@ void GLView::handleTouches(int code, int num, const int ids[], const float xs[],
                 log("GLView: touch %d began while already down (ignored)", ids[i]);
                 continue;
             }
-            auto* touch = new Touch();
+            auto touch = RefPtr<Touch>::adopt(new Touch());
             touch->setTouchInfo(ids[i], location);
-            _touches.emplace(ids[i], touch);
             batch->emplace_back(touch);
+            _touches.emplace(ids[i], std::move(touch));
             continue;
         }
         if (it == _touches.end()) continue;  // a move or end of a touch that never began here
         it->second->setTouchInfo(ids[i], location);
         batch->emplace_back(it->second);
-        if (finishing) {
-            it->second->release();  // `batch` holds it through the dispatch
-            _touches.erase(it);
-        }
+        if (finishing) _touches.erase(it);  // `batch` holds it through the dispatch
     }
     if (batch->empty()) return;
     ScratchVector<Touch*> touches;

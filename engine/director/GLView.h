@@ -66,7 +66,7 @@ private:
     float _scaleX = 1.f;
     float _scaleY = 1.f;
     Rect _viewPortRect;
-    std::map<int, Touch*> _touches;  // retained, by platform id
+    std::map<int, RefPtr<Touch>> _touches;  // by platform id
 };
 
 }  // namespace eng

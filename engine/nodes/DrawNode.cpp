@@ -93,8 +93,8 @@ void DrawNode::draw(render::Renderer& renderer, const AffineTransform& nodeToWor
     for (const Dot& dot : _dots)
         if (dot.radius > 0.f) addDisc(nodeToWorld, dot.position, dot.radius, dot.color);
     if (_vertices.empty()) return;
-    renderer.addTriangles(render::DrawState{nullptr, _glProgram, {}}, _vertices.data(), static_cast<int>(_vertices.size()),
-                          _indices.data(), static_cast<int>(_indices.size()));
+    renderer.addTriangles(render::DrawState{nullptr, _glProgram.get(), {}}, _vertices.data(),
+                          static_cast<int>(_vertices.size()), _indices.data(), static_cast<int>(_indices.size()));
 }
 
 }  // namespace eng

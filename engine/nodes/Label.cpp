@@ -200,7 +200,7 @@ void Label::draw(render::Renderer& renderer, const AffineTransform& nodeToWorld)
         const float v0 = g.pageRect.getMinY() / ph, v1 = g.pageRect.getMaxY() / ph;
         render::Vertex quad[4];
         render::setQuad(quad, nodeToWorld, {x0, y0, x1, y1, u0, v1, u1, v0}, _displayedColor, _displayedOpacity);
-        renderer.addQuad(render::DrawState{g.page, _glProgram, {}}, quad);
+        renderer.addQuad(render::DrawState{g.page, _glProgram.get(), {}}, quad);
     }
 }
 

@@ -1,5 +1,7 @@
 #include "engine/nodes/Layer.h"
 
+#include <utility>
+
 #include "engine/base/Log.h"
 #include "engine/director/Director.h"
 #include "engine/events/EventDispatcher.h"
@@ -36,7 +38,7 @@ void Layer::setTouchEnabled(bool enabled) {
 }
 
 EventListener* Layer::getTouchListener() const {
-    return _touchListener && _touchListener->isRegistered() ? _touchListener : nullptr;
+    return _touchListener && _touchListener->isRegistered() ? _touchListener.get() : nullptr;
 }
 
 void Layer::onEnter() {
@@ -57,7 +59,7 @@ void Layer::setTouchMode(TouchMode mode) {
 void Layer::setSwallowsTouches(bool swallows) {
     _swallowsTouches = swallows;
     if (_touchListener && _touchListener->getType() == EventListener::Type::TOUCH_ONE_BY_ONE)
-        static_cast<EventListenerTouchOneByOne*>(_touchListener)->setSwallowTouches(swallows);
+        static_cast<EventListenerTouchOneByOne*>(_touchListener.get())->setSwallowTouches(swallows);
 }
 
 void Layer::registerTouchListener() {
@@ -84,17 +86,14 @@ void Layer::registerTouchListener() {
         listener->onTouchesCancelled = [this](const std::vector<Touch*>& t, Event* e) { onTouchesCancelled(t, e); };
         _touchListener = listener;
     }
-    _touchListener->retain();
-    dispatcher->addEventListenerWithSceneGraphPriority(_touchListener, this);
+    dispatcher->addEventListenerWithSceneGraphPriority(_touchListener.get(), this);
 }
 
 void Layer::unregisterTouchListener() {
     if (!_touchListener) return;
-    EventListener* listener = _touchListener;
-    _touchListener = nullptr;
+    const RefPtr<EventListener> listener = std::move(_touchListener);
     if (listener->isRegistered())
-        if (EventDispatcher* dispatcher = getEventDispatcher()) dispatcher->removeEventListener(listener);
-    listener->release();
+        if (EventDispatcher* dispatcher = getEventDispatcher()) dispatcher->removeEventListener(listener.get());
 }
 
 bool Layer::onTouchBegan(Touch*, Event*) { return true; }
@@ -149,7 +148,7 @@ void LayerColor::draw(render::Renderer& renderer, const AffineTransform& nodeToW
     render::Vertex quad[4];
     render::setQuad(quad, nodeToWorld, {0.f, 0.f, _contentSize.width, _contentSize.height}, _displayedColor,
                     _displayedOpacity);
-    renderer.addQuad(render::DrawState{nullptr, _glProgram, {}}, quad);
+    renderer.addQuad(render::DrawState{nullptr, _glProgram.get(), {}}, quad);
 }
 
 }  // namespace eng

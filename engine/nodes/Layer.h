@@ -47,7 +47,7 @@ protected:
     void registerTouchListener();
     void unregisterTouchListener();
 
-    EventListener* _touchListener = nullptr;
+    RefPtr<EventListener> _touchListener;
     bool _touchEnabled = false;
     TouchMode _touchMode = TouchMode::ALL_AT_ONCE;
     bool _swallowsTouches = true;

@@ -127,9 +127,7 @@ MenuItemToggle::MenuItemToggle() {
     _cascadeOpacityEnabled = true;
 }
 
-MenuItemToggle::~MenuItemToggle() {
-    for (MenuItem* item : _subItems) item->release();
-}
+MenuItemToggle::~MenuItemToggle() = default;
 
 MenuItemToggle* MenuItemToggle::createWithCallback(const Callback& callback, const std::vector<MenuItem*>& items) {
     auto* toggle = new (std::nothrow) MenuItemToggle();
@@ -149,13 +147,12 @@ void MenuItemToggle::addSubItem(MenuItem* item) {
         log("MenuItemToggle: null sub-item ignored");
         return;
     }
-    item->retain();
-    _subItems.push_back(item);
+    _subItems.pushBack(item);
     if (_subItems.size() == 1) setSelectedIndex(0);
 }
 
 MenuItem* MenuItemToggle::getSelectedItem() const {
-    return _selectedIndex < _subItems.size() ? _subItems[_selectedIndex] : nullptr;
+    return _selectedIndex < _subItems.size() ? _subItems.at(_selectedIndex) : nullptr;
 }
 
 void MenuItemToggle::setSelectedIndex(unsigned index) {
@@ -165,7 +162,7 @@ void MenuItemToggle::setSelectedIndex(unsigned index) {
     }
     if (MenuItem* current = getSelectedItem(); current && current->getParent() == this) removeChild(current, false);
     _selectedIndex = index;
-    MenuItem* item = _subItems[index];
+    MenuItem* item = _subItems.at(index);
     addChild(item);
     Size size = item->getContentSize();
     setContentSize(size);

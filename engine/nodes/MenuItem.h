@@ -82,7 +82,7 @@ public:
     ~MenuItemToggle() override;
 
     void addSubItem(MenuItem* item);
-    [[nodiscard]] const std::vector<MenuItem*>& getSubItems() const { return _subItems; }
+    [[nodiscard]] const Vector<MenuItem>& getSubItems() const { return _subItems; }
     void setSelectedIndex(unsigned index);
     [[nodiscard]] unsigned getSelectedIndex() const { return _selectedIndex; }
     [[nodiscard]] MenuItem* getSelectedItem() const;
@@ -95,7 +95,7 @@ public:
 protected:
     MenuItemToggle();
 
-    std::vector<MenuItem*> _subItems;
+    Vector<MenuItem> _subItems;
     unsigned _selectedIndex = 0;
 };
 

@@ -36,9 +36,6 @@ Node::Node() {
     _scheduler = director->getScheduler();
     _actionManager = director->getActionManager();
     _eventDispatcher = director->getEventDispatcher();
-    if (_scheduler) _scheduler->retain();
-    if (_actionManager) _actionManager->retain();
-    if (_eventDispatcher) _eventDispatcher->retain();
 }
 
 Node* Node::create() {
@@ -49,25 +46,15 @@ Node* Node::create() {
 bool Node::init() { return true; }
 
 Node::~Node() {
-    if (_glProgram) _glProgram->release();
     auto children = std::move(_children);
     _children.clear();
     for (Node* child : children) {
         child->_parent = nullptr;
         child->release();
     }
-    if (_actionManager) {
-        _actionManager->removeAllActionsFromTarget(this);
-        _actionManager->release();
-    }
-    if (_scheduler) {
-        _scheduler->unscheduleAllForTarget(this);
-        _scheduler->release();
-    }
-    if (_eventDispatcher) {
-        _eventDispatcher->removeEventListenersForTarget(this);
-        _eventDispatcher->release();
-    }
+    if (_actionManager) _actionManager->removeAllActionsFromTarget(this);
+    if (_scheduler) _scheduler->unscheduleAllForTarget(this);
+    if (_eventDispatcher) _eventDispatcher->removeEventListenersForTarget(this);
 }
 
 // --- hierarchy -------------------------------------------------------------------------------
@@ -516,11 +503,11 @@ void Node::resume() {
     if (_eventDispatcher) _eventDispatcher->resumeEventListenersForTarget(this);
 }
 
-Scheduler* Node::getScheduler() const { return _scheduler; }
+Scheduler* Node::getScheduler() const { return _scheduler.get(); }
 
-ActionManager* Node::getActionManager() const { return _actionManager; }
+ActionManager* Node::getActionManager() const { return _actionManager.get(); }
 
-EventDispatcher* Node::getEventDispatcher() const { return _eventDispatcher; }
+EventDispatcher* Node::getEventDispatcher() const { return _eventDispatcher.get(); }
 
 // --- identity and draw order -----------------------------------------------------------------
 
@@ -555,12 +542,7 @@ void Node::visit(render::Renderer& renderer, const AffineTransform& parentToWorl
 
 void Node::draw(render::Renderer&, const AffineTransform&) {}
 
-void Node::setGLProgram(GLProgram* program) {
-    if (program == _glProgram) return;
-    if (program) program->retain();
-    if (_glProgram) _glProgram->release();
-    _glProgram = program;
-}
+void Node::setGLProgram(GLProgram* program) { _glProgram = program; }
 
 void Node::visit(std::uint64_t& counter) {
     // Numbering only: nothing here changes the tree, so the child list is walked in place.

@@ -196,7 +196,7 @@ public:
     virtual void draw(render::Renderer& renderer, const AffineTransform& nodeToWorld);
     // The program the node draws with (retained); null: its kind's standard program.
     virtual void setGLProgram(GLProgram* program);
-    [[nodiscard]] GLProgram* getGLProgram() const { return _glProgram; }
+    [[nodiscard]] GLProgram* getGLProgram() const { return _glProgram.get(); }
 
 protected:
     Node();
@@ -232,12 +232,12 @@ protected:
     mutable bool _transformDirty = true;
     std::uint64_t _drawOrder = 0;
     bool _transitionFinished = false;
-    GLProgram* _glProgram = nullptr;
+    RefPtr<GLProgram> _glProgram;
 
-    // Retained at construction, so a node outliving the director still tears itself down safely.
-    Scheduler* _scheduler = nullptr;
-    ActionManager* _actionManager = nullptr;
-    EventDispatcher* _eventDispatcher = nullptr;
+    // Held from construction, so a node outliving the director still tears itself down safely.
+    RefPtr<Scheduler> _scheduler;
+    RefPtr<ActionManager> _actionManager;
+    RefPtr<EventDispatcher> _eventDispatcher;
 
 private:
     bool _detaching = false;  // guards a removal re-entered from the child's own exit hook

@@ -58,9 +58,7 @@ bool knownBlendFactor(int v) { return v == 0 || v == 1 || (v >= 0x0300 && v <= 0
 
 ParticleSystemQuad::ParticleSystemQuad() { _anchorPoint = Vec2::ANCHOR_MIDDLE; }
 
-ParticleSystemQuad::~ParticleSystemQuad() {
-    if (_texture) _texture->release();
-}
+ParticleSystemQuad::~ParticleSystemQuad() = default;
 
 ParticleSystemQuad* ParticleSystemQuad::create(const std::string& plistFile) {
     auto* system = new (std::nothrow) ParticleSystemQuad();
@@ -89,10 +87,7 @@ bool ParticleSystemQuad::initWithFile(const std::string& plistFile) {
         const std::string path = files->fullPathIfExists(plistFile);
         std::string image = (std::filesystem::path(path).parent_path() / _textureFileName).lexically_normal().string();
         if (FileUtils::isAbsolutePath(_textureFileName) || !files->isFileExist(image)) image = _textureFileName;
-        if (Texture2D* texture = TextureCache::getInstance()->addImage(image)) {
-            texture->retain();
-            _texture = texture;
-        }
+        _texture = TextureCache::getInstance()->addImage(image);
     } else {
         log("ParticleSystem: '%s' names no texture; its particles draw nothing", plistFile.c_str());
     }
@@ -256,7 +251,7 @@ void ParticleSystemQuad::update(float dt) {
 
 void ParticleSystemQuad::draw(render::Renderer& renderer, const AffineTransform& nodeToWorld) {
     if (_particles.empty() || !_texture || _displayedOpacity == 0) return;
-    const render::DrawState state{_texture, _glProgram, _blend};
+    const render::DrawState state{_texture.get(), _glProgram.get(), _blend};
     auto channel = [](float v) { return static_cast<std::uint8_t>(std::lround(std::clamp(v, 0.f, 1.f) * 255.f)); };
     for (const Particle& p : _particles) {
         if (p.size <= 0.f) continue;

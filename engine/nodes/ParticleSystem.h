@@ -36,7 +36,7 @@ public:
     [[nodiscard]] float getDuration() const { return _duration; }
     [[nodiscard]] float getEmissionRate() const { return _emissionRate; }
     [[nodiscard]] const std::string& getTextureFileName() const { return _textureFileName; }
-    [[nodiscard]] Texture2D* getTexture() const { return _texture; }
+    [[nodiscard]] Texture2D* getTexture() const { return _texture.get(); }
     [[nodiscard]] const std::string& getFile() const { return _file; }
     [[nodiscard]] const ValueMap& getSettings() const { return _settings; }
 
@@ -79,7 +79,7 @@ private:
     std::string _file;
     ValueMap _settings;
     std::string _textureFileName;
-    Texture2D* _texture = nullptr;
+    RefPtr<Texture2D> _texture;
     int _totalParticles = 0;
     float _duration = -1.f;
     float _elapsed = 0.f;

@@ -32,9 +32,7 @@ render::Vertex pointOf(const render::Vertex (&q)[4], float x, float y) {
 
 ProgressTimer::ProgressTimer() { _anchorPoint = Vec2::ANCHOR_MIDDLE; }
 
-ProgressTimer::~ProgressTimer() {
-    if (_sprite) _sprite->release();
-}
+ProgressTimer::~ProgressTimer() = default;
 
 ProgressTimer* ProgressTimer::create(Sprite* sprite) {
     if (!sprite) {
@@ -52,9 +50,7 @@ bool ProgressTimer::initWithSprite(Sprite* sprite) {
 }
 
 void ProgressTimer::setSprite(Sprite* sprite) {
-    if (sprite == _sprite) return;
-    if (sprite) sprite->retain();
-    if (_sprite) _sprite->release();
+    if (sprite == _sprite.get()) return;
     _sprite = sprite;
     setContentSize(sprite ? sprite->getContentSize() : Size::ZERO);
 }
@@ -96,7 +92,7 @@ void ProgressTimer::draw(render::Renderer& renderer, const AffineTransform& node
     if (!_sprite->contentQuad(quad)) return;
     const float qx0 = std::min(quad[0].x, quad[1].x), qx1 = std::max(quad[0].x, quad[1].x);
     const float qy0 = std::min(quad[0].y, quad[2].y), qy1 = std::max(quad[0].y, quad[2].y);
-    const render::DrawState state{_sprite->getTexture(), _glProgram, _sprite->getBlendFunc()};
+    const render::DrawState state{_sprite->getTexture(), _glProgram.get(), _sprite->getBlendFunc()};
     auto finish = [&](render::Vertex& v) {
         const Vec2 p = nodeToWorld.apply(Vec2(v.x, v.y));
         v.x = p.x;

@@ -17,7 +17,7 @@ public:
     ~ProgressTimer() override;
 
     void setSprite(Sprite* sprite);
-    [[nodiscard]] Sprite* getSprite() const { return _sprite; }
+    [[nodiscard]] Sprite* getSprite() const { return _sprite.get(); }
     void setType(Type type) { _type = type; }
     [[nodiscard]] Type getType() const { return _type; }
     void setMidpoint(const Vec2& midpoint);
@@ -40,7 +40,7 @@ public:
 protected:
     ProgressTimer();
 
-    Sprite* _sprite = nullptr;
+    RefPtr<Sprite> _sprite;
     Type _type = Type::RADIAL;
     Vec2 _midpoint{0.5f, 0.5f};
     Vec2 _barChangeRate{1.f, 1.f};

@@ -24,10 +24,7 @@ SpriteFrame* lookUpFrame(const std::string& name) {
 
 Sprite::Sprite() { _anchorPoint = Vec2::ANCHOR_MIDDLE; }
 
-Sprite::~Sprite() {
-    if (_spriteFrame) _spriteFrame->release();
-    if (_texture) _texture->release();
-}
+Sprite::~Sprite() = default;
 
 Sprite* Sprite::create() {
     auto* sprite = new (std::nothrow) Sprite();
@@ -108,17 +105,8 @@ void Sprite::setSpriteFrame(SpriteFrame* frame) {
         log("Sprite::setSpriteFrame: null frame ignored");
         return;
     }
-    if (frame != _spriteFrame) {
-        frame->retain();
-        if (_spriteFrame) _spriteFrame->release();
-        _spriteFrame = frame;
-    }
-    Texture2D* texture = frame->getTexture();
-    if (texture != _texture) {
-        if (texture) texture->retain();
-        if (_texture) _texture->release();
-        _texture = texture;
-    }
+    _spriteFrame = frame;
+    _texture = frame->getTexture();
     _textureRect = frame->getRect();
     setContentSize(frame->getOriginalSize());
 }
@@ -132,20 +120,15 @@ void Sprite::setSpriteFrame(const std::string& name) {
     setSpriteFrame(frame);
 }
 
-bool Sprite::isFrameDisplayed(const SpriteFrame* frame) const { return frame && frame == _spriteFrame; }
+bool Sprite::isFrameDisplayed(const SpriteFrame* frame) const { return frame && frame == _spriteFrame.get(); }
 
 void Sprite::setTexture(Texture2D* texture) {
     if (!texture) {
         log("Sprite::setTexture: null texture ignored");
         return;
     }
-    texture->retain();
-    if (_texture) _texture->release();
     _texture = texture;
-    if (_spriteFrame) {
-        _spriteFrame->release();
-        _spriteFrame = nullptr;
-    }
+    _spriteFrame.reset();
     Size size = texture->getContentSize();
     _textureRect = Rect(Vec2::ZERO, size);
     setContentSize(size);
@@ -219,7 +202,7 @@ void Sprite::draw(render::Renderer& renderer, const AffineTransform& nodeToWorld
         vertex.y = p.y;
         render::setVertexColor(vertex, _displayedColor, _displayedOpacity);
     }
-    renderer.addQuad(render::DrawState{_texture, _glProgram, _blend}, quad);
+    renderer.addQuad(render::DrawState{_texture.get(), _glProgram.get(), _blend}, quad);
 }
 
 }  // namespace eng

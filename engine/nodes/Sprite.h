@@ -32,14 +32,14 @@ public:
     // The frame is retained; a missing name leaves the current frame in place.
     virtual void setSpriteFrame(SpriteFrame* frame);
     void setSpriteFrame(const std::string& name);
-    [[nodiscard]] SpriteFrame* getSpriteFrame() const { return _spriteFrame; }
+    [[nodiscard]] SpriteFrame* getSpriteFrame() const { return _spriteFrame.get(); }
     [[nodiscard]] bool isFrameDisplayed(const SpriteFrame* frame) const;
 
     // Shows the whole texture (retained) and sizes the sprite to it.
     virtual void setTexture(Texture2D* texture);
     // Loads the image through the texture cache; a missing file leaves the sprite as it was.
     void setTexture(const std::string& filename);
-    [[nodiscard]] Texture2D* getTexture() const { return _texture; }
+    [[nodiscard]] Texture2D* getTexture() const { return _texture.get(); }
     // The shown part of the texture, in points.
     [[nodiscard]] const Rect& getTextureRect() const { return _textureRect; }
 
@@ -61,8 +61,8 @@ public:
 protected:
     Sprite();
 
-    SpriteFrame* _spriteFrame = nullptr;
-    Texture2D* _texture = nullptr;
+    RefPtr<SpriteFrame> _spriteFrame;
+    RefPtr<Texture2D> _texture;
     Rect _textureRect;
     bool _flippedX = false;
     bool _flippedY = false;

@@ -3,7 +3,8 @@
 // Without a renderer (headless) the picture is the clear colour (opaque black) at the same size.
 //
 // The completion runs on the main thread, from the frame loop, once a full frame has been
-// rendered after the request: a screen capture holds that frame. A relative file name lands in
+// rendered after the request: a screen capture holds that frame (the clear colour at the size
+// asked for, if the frame has changed size in between). A relative file name lands in
 // the writable directory; an absolute path is used as given. The file is written to a temporary
 // name and renamed, so a reader never sees half a PNG.
 #include <functional>

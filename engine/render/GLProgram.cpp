@@ -250,12 +250,10 @@ GLProgram* GLProgramCache::getGLProgram(const std::string& name) {
         _programs.emplace(name, RefPtr<GLProgram>());
         return nullptr;
     }
-    auto* program = new GLProgram();
+    auto program = RefPtr<GLProgram>::adopt(new GLProgram());
     program->initWithByteArrays(vs, fs);
     program->link();
-    _programs.emplace(name, RefPtr<GLProgram>(program));
-    program->release();
-    return program;
+    return _programs.emplace(name, std::move(program)).first->second.get();
 }
 
 void GLProgramCache::addGLProgram(GLProgram* program, const std::string& name) {

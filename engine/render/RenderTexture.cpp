@@ -138,7 +138,7 @@ void RenderTexture::draw(render::Renderer& renderer, const AffineTransform& node
     render::Vertex quad[4];
     render::setQuad(quad, nodeToWorld, {0.f, 0.f, _contentSize.width, _contentSize.height, 0.f, 0.f, 1.f, 1.f},
                     _displayedColor, _displayedOpacity);
-    renderer.addQuad(render::DrawState{_target->texture(), _glProgram, {}}, quad);
+    renderer.addQuad(render::DrawState{_target->texture(), _glProgram.get(), {}}, quad);
 }
 
 }  // namespace eng

@@ -121,7 +121,6 @@ void toUprightStraight(std::vector<std::uint8_t>& rgba, int width, int height) {
 
 RenderTarget::~RenderTarget() {
     if (_framebuffer && _context == g_liveContext && g_liveContext != 0) glDeleteFramebuffers(1, &_framebuffer);
-    if (_texture) _texture->release();
 }
 
 Renderer::Renderer() {
@@ -205,11 +204,8 @@ void Renderer::tearDownGl() {
         if (_blitProgram) glDeleteProgram(_blitProgram);
     }
     _vertexBuffer = _indexBuffer = _frameBuffer = _frameTexture = _blitProgram = 0;
-    for (GLProgram** p : {&_texturedProgram, &_colouredProgram})
-        if (*p) {
-            (*p)->release();
-            *p = nullptr;
-        }
+    _texturedProgram.reset();
+    _colouredProgram.reset();
     _frameWidth = _frameHeight = 0;
     _vertices.clear();
     _indices.clear();
@@ -505,13 +501,11 @@ bool Renderer::beginSubmission(const DrawState& state, int vertexCount, int inde
     GLProgram* program = state.program;
     if (program && !program->prepare()) program = nullptr;  // its failure is logged once
     if (!program) {
-        GLProgram*& standard = state.texture ? _texturedProgram : _colouredProgram;
-        if (!standard) {
+        RefPtr<GLProgram>& standard = state.texture ? _texturedProgram : _colouredProgram;
+        if (!standard)
             standard = GLProgramCache::getInstance()->getGLProgram(state.texture ? GLProgram::SHADER_NAME_POSITION_TEXTURE_COLOR
                                                                                   : GLProgram::SHADER_NAME_POSITION_COLOR);
-            if (standard) standard->retain();
-        }
-        program = standard;
+        program = standard.get();
         if (!program || !program->prepare()) return false;
     }
     if (_vertices.size() + static_cast<std::size_t>(vertexCount) > kMaxVertices) flush();
@@ -627,7 +621,7 @@ std::unique_ptr<RenderTarget> Renderer::createTarget(int pixelWidth, int pixelHe
     texture->_renderTarget = true;
     texture->_hasImage = true;
     texture->_glContext = g_liveContext;
-    target->_texture = texture;
+    target->_texture = RefPtr<Texture2D>::adopt(texture);
     target->_context = g_liveContext;
     target->_width = pixelWidth;
     target->_height = pixelHeight;

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/base/Ref.h"
 #include "engine/base/Types.h"
 #include "engine/render/RenderTypes.h"
 
@@ -35,7 +36,7 @@ public:
     [[nodiscard]] int width() const { return _width; }
     [[nodiscard]] int height() const { return _height; }
     // The target's pixels as a texture (rows bottom first, as GL keeps them).
-    [[nodiscard]] Texture2D* texture() const { return _texture; }
+    [[nodiscard]] Texture2D* texture() const { return _texture.get(); }
 
 private:
     friend class Renderer;
@@ -44,7 +45,7 @@ private:
     std::uint64_t _context = 0;
     int _width = 0;
     int _height = 0;
-    Texture2D* _texture = nullptr;  // retained
+    RefPtr<Texture2D> _texture;
 };
 
 class Renderer {
@@ -188,8 +189,8 @@ private:
     int _frameHeight = 0;
     bool _frameDrawn = false;
     unsigned _blitProgram = 0;
-    GLProgram* _texturedProgram = nullptr;  // the standard programs, retained
-    GLProgram* _colouredProgram = nullptr;
+    RefPtr<GLProgram> _texturedProgram;  // the standard programs
+    RefPtr<GLProgram> _colouredProgram;
     unsigned _whiteTexture = 0;
 
     // Current GL state, to skip redundant calls.

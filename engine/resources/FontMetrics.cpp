@@ -224,10 +224,9 @@ void loadPages(BitmapFont& font, const std::string& path) {
             font.pages[id] = RefPtr<Texture2D>();
             continue;
         }
-        auto* texture = new Texture2D();
-        texture->initWithImage(pagePath, image);
-        font.pages[id] = RefPtr<Texture2D>(texture);
-        texture->release();
+        auto page = RefPtr<Texture2D>::adopt(new Texture2D());
+        page->initWithImage(pagePath, image);
+        font.pages[id] = std::move(page);
     }
 }
 
@@ -311,12 +310,10 @@ bool reserve(int w, int h, int& page, int& x, int& y) {
     for (std::size_t i = 0; i <= g_pages.size(); ++i) {
         if (i == g_pages.size()) {
             AtlasPage fresh;
-            auto* texture = new Texture2D();
-            texture->initWithPremultipliedPixels("glyph page " + std::to_string(i), kPageSide, kPageSide,
-                                                 std::vector<std::uint8_t>(std::size_t(kPageSide) * kPageSide * 4, 0),
-                                                 true);
-            fresh.texture = RefPtr<Texture2D>(texture);
-            texture->release();
+            fresh.texture = RefPtr<Texture2D>::adopt(new Texture2D());
+            fresh.texture->initWithPremultipliedPixels(
+                "glyph page " + std::to_string(i), kPageSide, kPageSide,
+                std::vector<std::uint8_t>(std::size_t(kPageSide) * kPageSide * 4, 0), true);
             g_pages.push_back(std::move(fresh));
         }
         AtlasPage& p = g_pages[i];

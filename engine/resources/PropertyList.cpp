@@ -39,6 +39,8 @@ std::uint64_t saturatingAdd(std::uint64_t a, std::uint64_t b) {
 // freeing any tree, and expands shared binary objects once per reference. These checks refuse such
 // input first; `why` says what was wrong.
 
+std::string nestingTooDeep() { return "nesting deeper than " + std::to_string(kMaxPropertyListDepth) + " levels"; }
+
 // XML: no NUL byte anywhere (XML forbids it), and no element nesting beyond the depth limit. The
 // scan skips what libplist skips (comments, CDATA, processing instructions, declarations).
 bool checkXml(const char* data, std::size_t size, std::string& why) {
@@ -67,7 +69,7 @@ bool checkXml(const char* data, std::size_t size, std::string& why) {
             const std::size_t close = text.find('>', at + 1);
             if (close == std::string_view::npos) break;
             if (text[close - 1] != '/' && ++depth > limit) {
-                why = "nesting deeper than " + std::to_string(kMaxPropertyListDepth) + " levels";
+                why = nestingTooDeep();
                 return false;
             }
             at = close + 1;
@@ -82,129 +84,179 @@ std::uint64_t readBigEndian(const unsigned char* p, unsigned bytes) {
     return v;
 }
 
-// Binary: walks the object graph from the root as libplist will expand it (every reference a copy),
-// with memoised counts so the walk itself stays linear in the file. Refuses cycles, depth, node and
-// byte counts past the limits, NUL characters in strings and anything structurally out of bounds.
-bool checkBinary(const unsigned char* data, std::size_t size, std::string& why) {
-    constexpr std::size_t kHeader = 8;
-    constexpr std::size_t kTrailer = 32;
-    if (size < kHeader + kTrailer || std::memcmp(data, "bplist00", 8) != 0) {
+// The binary form: "bplist00", the objects, a table of their offsets, and a trailer that says
+// where the table is, how wide its entries and the objects' references are, and which is the root.
+namespace binary {
+
+constexpr std::size_t kHeaderBytes = 8;
+constexpr std::size_t kTrailerBytes = 32;
+
+// An object's marker byte: its kind in the high nibble, its size (or a simple value) in the low.
+constexpr unsigned kSimple = 0x0;  // null, booleans, fill
+constexpr unsigned kInteger = 0x1;
+constexpr unsigned kReal = 0x2;
+constexpr unsigned kDate = 0x3;
+constexpr unsigned kData = 0x4;
+constexpr unsigned kAsciiString = 0x5;
+constexpr unsigned kUtf16String = 0x6;
+constexpr unsigned kUid = 0x8;
+constexpr unsigned kArray = 0xa;
+constexpr unsigned kSet = 0xc;
+constexpr unsigned kDict = 0xd;
+// A size nibble of this value: the size follows as an integer object.
+constexpr unsigned kSizeFollows = 0x0f;
+constexpr unsigned kLargestIntegerWidthLog2 = 3;
+
+bool isContainer(unsigned kind) { return kind == kArray || kind == kSet || kind == kDict; }
+bool isSized(unsigned kind) {
+    return kind == kData || kind == kAsciiString || kind == kUtf16String || isContainer(kind);
+}
+
+struct Trailer {
+    unsigned offsetBytes = 0;
+    unsigned refBytes = 0;
+    std::uint64_t objects = 0;
+    std::uint64_t root = 0;
+    std::uint64_t tableAt = 0;  // also where the objects end
+};
+
+bool readTrailer(const unsigned char* data, std::size_t size, Trailer& out, std::string& why) {
+    if (size < kHeaderBytes + kTrailerBytes || std::memcmp(data, "bplist00", 8) != 0) {
         why = "a broken binary header or trailer";
         return false;
     }
-    const unsigned char* trailer = data + size - kTrailer;
-    const unsigned offsetSize = trailer[6];
-    const unsigned refSize = trailer[7];
-    const std::uint64_t objects = readBigEndian(trailer + 8, 8);
-    const std::uint64_t rootIndex = readBigEndian(trailer + 16, 8);
-    const std::uint64_t tableAt = readBigEndian(trailer + 24, 8);
-    const std::size_t tableEnd = size - kTrailer;
-    if (offsetSize < 1 || offsetSize > 8 || refSize < 1 || refSize > 8 || objects == 0 ||
-        objects > kMaxPropertyListNodes || rootIndex >= objects || tableAt < kHeader || tableAt > tableEnd ||
-        objects > (tableEnd - tableAt) / offsetSize) {
+    const unsigned char* trailer = data + size - kTrailerBytes;
+    out.offsetBytes = trailer[6];
+    out.refBytes = trailer[7];
+    out.objects = readBigEndian(trailer + 8, 8);
+    out.root = readBigEndian(trailer + 16, 8);
+    out.tableAt = readBigEndian(trailer + 24, 8);
+    const std::size_t tableEnd = size - kTrailerBytes;
+    if (out.offsetBytes < 1 || out.offsetBytes > 8 || out.refBytes < 1 || out.refBytes > 8 || out.objects == 0 ||
+        out.objects > kMaxPropertyListNodes || out.root >= out.objects || out.tableAt < kHeaderBytes ||
+        out.tableAt > tableEnd || out.objects > (tableEnd - out.tableAt) / out.offsetBytes) {
         why = "a broken binary trailer";
         return false;
     }
-    const std::size_t count = static_cast<std::size_t>(objects);
-    auto offsetOf = [&](std::size_t index) {
-        return readBigEndian(data + tableAt + index * offsetSize, offsetSize);
-    };
+    return true;
+}
 
-    // Object `index`'s kind, its children's reference list and its own byte count; false if it
-    // does not fit between the header and the offset table.
-    struct Object {
-        unsigned kind = 0;
-        std::size_t refsAt = 0;
-        std::uint64_t refs = 0;
-        std::uint64_t bytes = 0;
-    };
-    auto parseObject = [&](std::size_t index, Object& out) -> bool {
-        const std::uint64_t at = offsetOf(index);
-        if (at < kHeader || at >= tableAt) return false;
-        std::size_t p = static_cast<std::size_t>(at);
-        const unsigned marker = data[p++];
-        out.kind = marker >> 4;
-        std::uint64_t length = marker & 0x0f;
-        auto available = [&](std::uint64_t n) { return n <= tableAt - p; };
-        const bool sized = out.kind == 0x4 || out.kind == 0x5 || out.kind == 0x6 || out.kind == 0xa ||
-                           out.kind == 0xc || out.kind == 0xd;
-        if (sized && length == 0x0f) {
-            if (!available(1) || (data[p] >> 4) != 0x1 || (data[p] & 0x0f) > 3) return false;
-            const unsigned n = 1u << (data[p] & 0x0f);
-            ++p;
-            if (!available(n)) return false;
-            length = readBigEndian(data + p, n);
-            p += n;
-        }
-        std::uint64_t span = 0;
-        switch (out.kind) {
-            case 0x0: return true;  // null, booleans, fill
-            case 0x1:
-            case 0x2:
-                if (length > 4) return false;
-                span = 1u << length;
-                break;
-            case 0x3: span = 8; break;
-            case 0x8: span = length + 1; break;
-            case 0x4:
-            case 0x5: span = length; break;
-            case 0x6:
-                if (length > std::numeric_limits<std::uint64_t>::max() / 2) return false;
-                span = length * 2;
-                break;
-            case 0xa:
-            case 0xc:
-            case 0xd: {
-                const std::uint64_t refs = out.kind == 0xd ? length * 2 : length;
-                if (length > (std::numeric_limits<std::uint64_t>::max() / 2) / refSize) return false;
-                if (!available(refs * refSize)) return false;
-                out.refsAt = p;
-                out.refs = refs;
-                return true;
-            }
-            default: return false;
-        }
-        if (!available(span)) return false;
-        out.bytes = out.kind == 0x6 ? length * 3 : span;  // UTF-16 to UTF-8 grows at most 3/2
-        if (out.kind == 0x5 && std::memchr(data + p, 0, static_cast<std::size_t>(span))) return false;
-        if (out.kind == 0x6)
-            for (std::uint64_t i = 0; i < length; ++i)
-                if (data[p + 2 * i] == 0 && data[p + 2 * i + 1] == 0) return false;
-        return true;
-    };
+// An object's kind, its children's reference list and its own byte count once converted.
+struct Object {
+    unsigned kind = 0;
+    std::size_t refsAt = 0;
+    std::uint64_t refs = 0;
+    std::uint64_t bytes = 0;
+};
 
+// False if object `index` does not fit between the header and the offset table, or holds a NUL
+// character in a string.
+bool parseObject(const unsigned char* data, const Trailer& t, std::size_t index, Object& out) {
+    const std::uint64_t at = readBigEndian(data + t.tableAt + index * t.offsetBytes, t.offsetBytes);
+    if (at < kHeaderBytes || at >= t.tableAt) return false;
+    std::size_t p = static_cast<std::size_t>(at);
+    const unsigned marker = data[p++];
+    out.kind = marker >> 4;
+    std::uint64_t length = marker & 0x0f;
+    auto available = [&](std::uint64_t n) { return n <= t.tableAt - p; };
+    if (isSized(out.kind) && length == kSizeFollows) {
+        if (!available(1) || (data[p] >> 4) != kInteger || (data[p] & 0x0f) > kLargestIntegerWidthLog2) return false;
+        const unsigned n = 1u << (data[p] & 0x0f);
+        ++p;
+        if (!available(n)) return false;
+        length = readBigEndian(data + p, n);
+        p += n;
+    }
+    std::uint64_t span = 0;
+    switch (out.kind) {
+        case kSimple: return true;
+        case kInteger:
+        case kReal:
+            if (length > 4) return false;
+            span = 1u << length;
+            break;
+        case kDate: span = 8; break;
+        case kUid: span = length + 1; break;
+        case kData:
+        case kAsciiString: span = length; break;
+        case kUtf16String:
+            if (length > std::numeric_limits<std::uint64_t>::max() / 2) return false;
+            span = length * 2;
+            break;
+        case kArray:
+        case kSet:
+        case kDict: {
+            const std::uint64_t refs = out.kind == kDict ? length * 2 : length;
+            if (length > (std::numeric_limits<std::uint64_t>::max() / 2) / t.refBytes) return false;
+            if (!available(refs * t.refBytes)) return false;
+            out.refsAt = p;
+            out.refs = refs;
+            return true;
+        }
+        default: return false;
+    }
+    if (!available(span)) return false;
+    out.bytes = out.kind == kUtf16String ? length * 3 : span;  // UTF-16 to UTF-8 grows at most 3/2
+    if (out.kind == kAsciiString && std::memchr(data + p, 0, static_cast<std::size_t>(span))) return false;
+    if (out.kind == kUtf16String)
+        for (std::uint64_t i = 0; i < length; ++i)
+            if (data[p + 2 * i] == 0 && data[p + 2 * i + 1] == 0) return false;
+    return true;
+}
+
+// What an object expands into: elements, string bytes and container levels.
+struct Expansion {
+    std::uint64_t nodes = 1;
+    std::uint64_t bytes = 0;
+    std::uint32_t depth = 0;
+
+    void add(const Expansion& child) {
+        nodes = saturatingAdd(nodes, child.nodes);
+        bytes = saturatingAdd(bytes, child.bytes);
+        depth = std::max(depth, child.depth);
+    }
+    [[nodiscard]] bool tooLarge() const {
+        return nodes > kMaxPropertyListNodes || bytes > kMaxPropertyListExpandedBytes;
+    }
+};
+
+std::string expandingTooFar() {
+    return "shared objects expanding past " + std::to_string(kMaxPropertyListNodes) + " elements";
+}
+
+// Walks the object graph from the root as libplist will expand it (every reference a copy), with
+// each object's expansion memoised so the walk itself stays linear in the file.
+bool walkGraph(const unsigned char* data, const Trailer& t, std::string& why) {
+    const auto count = static_cast<std::size_t>(t.objects);
     enum : unsigned char { kUnseen, kOpen, kDone };
     std::vector<unsigned char> state(count, kUnseen);
-    std::vector<std::uint64_t> nodes(count, 0), bytes(count, 0);
-    std::vector<std::uint32_t> depth(count, 0);
+    std::vector<Expansion> expansion(count);
     struct Step {
         std::size_t index;
         Object object;
         std::uint64_t next = 0;
-        std::uint64_t nodes = 1;
-        std::uint64_t bytes = 0;
-        std::uint32_t depth = 0;
+        Expansion sum{};
     };
     std::vector<Step> stack;
     auto open = [&](std::size_t index) -> bool {
         Step s{index, {}};
-        if (!parseObject(index, s.object)) {
+        if (!parseObject(data, t, index, s.object)) {
             why = "a damaged or unrepresentable binary object";
             return false;
         }
-        s.bytes = s.object.bytes;
+        s.sum.bytes = s.object.bytes;
         state[index] = kOpen;
         stack.push_back(s);
         return true;
     };
-    if (!open(static_cast<std::size_t>(rootIndex))) return false;
+    if (!open(static_cast<std::size_t>(t.root))) return false;
     while (!stack.empty()) {
         Step& top = stack.back();
         if (top.next < top.object.refs) {
             const std::uint64_t child =
-                readBigEndian(data + top.object.refsAt + static_cast<std::size_t>(top.next) * refSize, refSize);
+                readBigEndian(data + top.object.refsAt + static_cast<std::size_t>(top.next) * t.refBytes, t.refBytes);
             ++top.next;
-            if (child >= objects) {
+            if (child >= t.objects) {
                 why = "a reference past the last object";
                 return false;
             }
@@ -217,46 +269,43 @@ bool checkBinary(const unsigned char* data, std::size_t size, std::string& why) 
                 if (!open(c)) return false;
                 continue;
             }
-            top.nodes = saturatingAdd(top.nodes, nodes[c]);
-            top.bytes = saturatingAdd(top.bytes, bytes[c]);
-            top.depth = std::max(top.depth, depth[c]);
+            top.sum.add(expansion[c]);
         } else {
-            const bool container = top.object.kind >= 0xa;
-            const std::size_t index = top.index;
-            nodes[index] = top.nodes;
-            bytes[index] = top.bytes;
-            depth[index] = top.depth + (container ? 1 : 0);
-            state[index] = kDone;
+            Expansion& done = expansion[top.index];
+            done = top.sum;
+            if (isContainer(top.object.kind)) ++done.depth;
+            state[top.index] = kDone;
             stack.pop_back();
-            if (!stack.empty()) {
-                Step& parent = stack.back();
-                parent.nodes = saturatingAdd(parent.nodes, nodes[index]);
-                parent.bytes = saturatingAdd(parent.bytes, bytes[index]);
-                parent.depth = std::max(parent.depth, depth[index]);
-            }
+            if (!stack.empty()) stack.back().sum.add(done);
         }
-        if (!stack.empty()) {
-            const Step& s = stack.back();
-            if (s.nodes > kMaxPropertyListNodes || s.bytes > kMaxPropertyListExpandedBytes) {
-                why = "shared objects expanding past " + std::to_string(kMaxPropertyListNodes) + " elements";
-                return false;
-            }
+        if (!stack.empty() && stack.back().sum.tooLarge()) {
+            why = expandingTooFar();
+            return false;
         }
         if (stack.size() > static_cast<std::size_t>(kMaxPropertyListDepth) + 1) {
-            why = "nesting deeper than " + std::to_string(kMaxPropertyListDepth) + " levels";
+            why = nestingTooDeep();
             return false;
         }
     }
-    const auto r = static_cast<std::size_t>(rootIndex);
-    if (depth[r] > static_cast<std::uint32_t>(kMaxPropertyListDepth)) {
-        why = "nesting deeper than " + std::to_string(kMaxPropertyListDepth) + " levels";
+    const Expansion& root = expansion[static_cast<std::size_t>(t.root)];
+    if (root.depth > static_cast<std::uint32_t>(kMaxPropertyListDepth)) {
+        why = nestingTooDeep();
         return false;
     }
-    if (nodes[r] > kMaxPropertyListNodes || bytes[r] > kMaxPropertyListExpandedBytes) {
-        why = "shared objects expanding past " + std::to_string(kMaxPropertyListNodes) + " elements";
+    if (root.tooLarge()) {
+        why = expandingTooFar();
         return false;
     }
     return true;
+}
+
+}  // namespace binary
+
+// Binary: refuses cycles, depth, node and byte counts past the limits, NUL characters in strings
+// and anything structurally out of bounds.
+bool checkBinary(const unsigned char* data, std::size_t size, std::string& why) {
+    binary::Trailer trailer;
+    return binary::readTrailer(data, size, trailer, why) && binary::walkGraph(data, trailer, why);
 }
 
 // --- conversion into engine values ----------------------------------------------------------------
@@ -351,7 +400,7 @@ struct Conversion {
 
     bool open(plist_t node, std::string key, std::vector<Level>& stack) {
         if (stack.size() >= static_cast<std::size_t>(kMaxPropertyListDepth)) {
-            why = "nesting deeper than " + std::to_string(kMaxPropertyListDepth) + " levels";
+            why = nestingTooDeep();
             return false;
         }
         if (!count(key.size())) return false;

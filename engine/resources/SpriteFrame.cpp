@@ -14,7 +14,6 @@ bool SpriteFrame::init(const std::string& name, Texture2D* texture, const Rect& 
                        const Vec2& offsetInPixels, const Size& originalSizeInPixels) {
     _name = name;
     _texture = texture;
-    if (_texture) _texture->retain();
     _rectInPixels = rectInPixels;
     _rotated = rotated;
     _offsetInPixels = offsetInPixels;
@@ -22,9 +21,7 @@ bool SpriteFrame::init(const std::string& name, Texture2D* texture, const Rect& 
     return true;
 }
 
-SpriteFrame::~SpriteFrame() {
-    if (_texture) _texture->release();
-}
+SpriteFrame::~SpriteFrame() = default;
 
 Size SpriteFrame::getOriginalSize() const {
     return _originalSizeInPixels / Director::getInstance()->getContentScaleFactor();

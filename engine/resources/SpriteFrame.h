@@ -20,7 +20,7 @@ public:
 
     [[nodiscard]] const std::string& getName() const { return _name; }
     // Retained: stays valid after the sheet is removed from the caches.
-    [[nodiscard]] Texture2D* getTexture() const { return _texture; }
+    [[nodiscard]] Texture2D* getTexture() const { return _texture.get(); }
     [[nodiscard]] const Rect& getRectInPixels() const { return _rectInPixels; }
     [[nodiscard]] bool isRotated() const { return _rotated; }
     [[nodiscard]] const Vec2& getOffsetInPixels() const { return _offsetInPixels; }
@@ -31,7 +31,7 @@ public:
 
 private:
     std::string _name;
-    Texture2D* _texture = nullptr;
+    RefPtr<Texture2D> _texture;
     Rect _rectInPixels;
     bool _rotated = false;
     Vec2 _offsetInPixels;

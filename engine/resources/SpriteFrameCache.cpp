@@ -251,11 +251,10 @@ bool SpriteFrameCache::addFramesFromDictionary(const ValueMap& dict, const std::
             continue;
         }
 
-        auto* frame = new SpriteFrame();
+        const auto frame = RefPtr<SpriteFrame>::adopt(new SpriteFrame());
         frame->init(name, texture, rect, rotated, offset, source);
-        insertFrame(frame, name, sheetKey);
-        for (const auto& alias : aliases) insertFrame(frame, alias, sheetKey);
-        frame->release();
+        insertFrame(frame.get(), name, sheetKey);
+        for (const auto& alias : aliases) insertFrame(frame.get(), alias, sheetKey);
         sheet.names.push_back(name);
         sheet.names.insert(sheet.names.end(), aliases.begin(), aliases.end());
     }

@@ -57,6 +57,19 @@ TEST(Ref, VectorWithCapacityStartsEmptyAndReplaceSwapsOwnership) {
     EXPECT_EQ(Counted::alive, 0);
 }
 
+TEST(Ref, RefPtrHoldsOneReferenceAndAdoptTakesOverAFreshOne) {
+    {
+        auto fresh = eng::RefPtr<Counted>::adopt(new Counted());
+        EXPECT_EQ(fresh->getReferenceCount(), 1u);
+        eng::RefPtr<Counted> copy = fresh;
+        EXPECT_EQ(fresh->getReferenceCount(), 2u);
+        copy = fresh;  // the same object: kept
+        copy.reset();
+        EXPECT_EQ(fresh->getReferenceCount(), 1u);
+    }
+    EXPECT_EQ(Counted::alive, 0);
+}
+
 TEST(Value, ConvertsBetweenKinds) {
     struct Row { eng::Value v; bool b; int i; float f; std::string s; };
     const Row rows[] = {

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <limits>
+#include <tuple>
 
 #include "engine/director/Director.h"
 #include "engine/nodes/ParticleSystem.h"
@@ -67,16 +68,20 @@ TEST_F(BadArt, ATruncatedSheetImageDrawsNothingWithOneLogLine) {
 }
 
 TEST_F(BadArt, AnImageBeyondTheLargestTextureSideIsRefusedFromItsHeader) {
-    Picture wide;
-    wide.width = Texture2D::getMaxTextureSide() + 1;
-    wide.height = 2;
-    wide.rgba.assign(static_cast<std::size_t>(wide.width) * 2 * 4, 255);
-    ASSERT_TRUE(writePicture(dir + "/wide.png", wide));
-    gl.engine().logs().clear();
-    EXPECT_EQ(TextureCache::getInstance()->addImage(dir + "/wide.png"), nullptr);
-    EXPECT_EQ(gl.engine().logs().count("wide.png"), 1u);
-    EXPECT_TRUE(gl.engine().logs().contains("beyond the largest texture side"));
-    EXPECT_EQ(Sprite::create(dir + "/wide.png")->getContentSize(), Size::ZERO);
+    const int past = Texture2D::getMaxTextureSide() + 1;
+    for (const auto& [name, width, height] : {std::tuple{"wide", past, 2}, std::tuple{"tall", 2, past}}) {
+        Picture picture;
+        picture.width = width;
+        picture.height = height;
+        picture.rgba.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4, 255);
+        const std::string file = dir + "/" + name + ".png";
+        ASSERT_TRUE(writePicture(file, picture));
+        gl.engine().logs().clear();
+        EXPECT_EQ(TextureCache::getInstance()->addImage(file), nullptr) << name;
+        EXPECT_EQ(gl.engine().logs().count(std::string(name) + ".png"), 1u) << name;
+        EXPECT_TRUE(gl.engine().logs().contains("beyond the largest texture side")) << name;
+        EXPECT_EQ(Sprite::create(file)->getContentSize(), Size::ZERO) << name;
+    }
     gl.frame();
 }
 

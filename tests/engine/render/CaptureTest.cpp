@@ -8,12 +8,16 @@
 #include <vector>
 
 #include "engine/director/Director.h"
+#include "engine/director/GLView.h"
+#include "engine/nodes/Layer.h"
 #include "engine/nodes/Node.h"
+#include "engine/nodes/Scene.h"
 #include "engine/render/Capture.h"
 #include "engine/render/DecodedPng.h"
 #include "engine/resources/FileUtils.h"
 #include "engine/scheduler/Scheduler.h"
 #include "harness/EngineHarness.h"
+#include "harness/RenderHarness.h"
 
 namespace eng::test {
 namespace {
@@ -166,6 +170,35 @@ TEST_F(CaptureTest, UnwritableTargetReportsFalseWithALogLine) {
     EXPECT_EQ(done.path, engine.writableDir() + "no-such-dir/result.png");
     EXPECT_TRUE(engine.logs().contains("no-such-dir/result.png"));
 }
+
+class CaptureResizedTest : public CaptureTest, public ::testing::WithParamInterface<Size> {};
+
+// The frame changes size between the request and the frame drawn after it: the picture keeps the
+// size asked for and the clear colour, rather than the drawn frame's rows read at the wrong length.
+TEST_P(CaptureResizedTest, KeepsTheRequestedSizeAndTheClearColour) {
+    RenderHarness gl;
+    ASSERT_TRUE(gl.ready()) << gl.error();
+    Scene* scene = Scene::create();
+    scene->addChild(LayerColor::create(Color4B(255, 0, 0, 255)));
+    Director::getInstance()->runWithScene(scene);
+    gl.frame();
+    Completion done;
+    utils::captureScreen(done.callback(), "resized.png");
+    Director::getInstance()->getOpenGLView()->setFrameSize(GetParam().width, GetParam().height);
+    gl.engine().step(2);
+    ASSERT_EQ(done.calls, 1);
+    const DecodedPng png = decodePng(done.path);
+    ASSERT_TRUE(png.ok) << done.path;
+    EXPECT_EQ(png.width, 640u);
+    EXPECT_EQ(png.height, 960u);
+    EXPECT_TRUE(png.everyPixelIs({0, 0, 0, 255}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Frames, CaptureResizedTest, ::testing::Values(Size{800.f, 1200.f}, Size{320.f, 480.f}),
+                         [](const auto& info) {
+                             return std::to_string(static_cast<int>(info.param.width)) + "x" +
+                                    std::to_string(static_cast<int>(info.param.height));
+                         });
 
 struct NodeCase {
     const char* name;

@@ -16,7 +16,9 @@
 #include "engine/nodes/Scene.h"
 #include "engine/nodes/Sprite.h"
 #include "engine/render/GLProgram.h"
+#include "engine/render/OffscreenSurface.h"
 #include "engine/render/RenderTexture.h"
+#include "engine/render/ReferencePicture.h"
 #include "engine/render/Renderer.h"
 #include "engine/resources/FileUtils.h"
 #include "engine/resources/SpriteFrameCache.h"
@@ -70,6 +72,15 @@ protected:
         return s;
     }
     Color4B at(const Picture& p, Vec2 design) const { return gl.atDesign(p, design); }
+    // The pixels under a design rectangle.
+    static Picture cropDesign(const Picture& p, const Rect& r) {
+        const GLView* view = Director::getInstance()->getOpenGLView();
+        const Vec2 topLeft = view->convertDesignToScreen(Vec2(r.getMinX(), r.getMaxY()));
+        const Vec2 bottomRight = view->convertDesignToScreen(Vec2(r.getMaxX(), r.getMinY()));
+        return crop(p, static_cast<int>(std::lround(topLeft.x)), static_cast<int>(std::lround(topLeft.y)),
+                    static_cast<int>(std::lround(bottomRight.x - topLeft.x)),
+                    static_cast<int>(std::lround(bottomRight.y - topLeft.y)));
+    }
     // Pixels of `colour` within a design rectangle.
     std::size_t countIn(const Picture& p, const Rect& r, Color4B colour, int tolerance = 40) const {
         const Vec2 a = Director::getInstance()->getOpenGLView()->convertDesignToScreen(r.origin);
@@ -232,6 +243,47 @@ TEST_F(Drawing, AnImageIsUploadedOnceWhenItsLoadCompletes) {
     EXPECT_TRUE(looksLike(at(p, {200.f, 100.f}), kGreen));
 }
 
+// The context goes (as on a phone sent to the background) and a new one is made: the same textures
+// and programs draw the same picture again. Names of the old context are neither drawn with nor
+// deleted in the new one, and a picture read again from its file is premultiplied again.
+TEST_F(Drawing, AfterANewContextTheSamePictureIsDrawnAgain) {
+    Picture ghost;  // red at half alpha over green: shows whether it is premultiplied once
+    ghost.width = ghost.height = 40;
+    for (int i = 0; i < 40 * 40; ++i) ghost.rgba.insert(ghost.rgba.end(), {255, 0, 0, 128});
+    ASSERT_TRUE(writePicture(dir + "/ghost.png", ghost));
+    GLProgram* swapped = GLProgram::createWithByteArrays(
+        "attribute vec4 a_position; attribute vec2 a_texCoord; attribute vec4 a_color; uniform mat4 u_MVPMatrix;"
+        "varying vec2 v_texCoord; varying vec4 v_colour;"
+        "void main() { gl_Position = u_MVPMatrix * a_position; v_texCoord = a_texCoord; v_colour = a_color; }",
+        "varying vec2 v_texCoord; varying vec4 v_colour; uniform sampler2D u_texture;"
+        "void main() { gl_FragColor = texture2D(u_texture, v_texCoord).bgra * v_colour; }");
+    ASSERT_NE(swapped, nullptr);
+    ASSERT_TRUE(swapped->link());  // built at once, as the game builds its programs
+    Sprite* old = sprite("other_red.png", {40.f, 40.f});  // drawn in the first context only
+    sprite("green.png", {100.f, 100.f});
+    Sprite* over = Sprite::create(dir + "/ghost.png");
+    over->setPosition(100.f, 100.f);
+    scene->addChild(over, 1);
+    sprite("red.png", {200.f, 100.f}, 2)->setGLProgram(swapped);
+    gl.frame();
+    old->removeFromParent();
+    const Picture before = gl.frame();
+    EXPECT_TRUE(looksLike(at(before, {200.f, 100.f}), kBlue));
+
+    std::string error;
+    ASSERT_TRUE(Director::getInstance()->setRenderSurface(nullptr));
+    auto second = render::OffscreenSurface::create(640, 960, error);
+    ASSERT_NE(second, nullptr) << error;
+    ASSERT_TRUE(Director::getInstance()->setRenderSurface(second.get(), &error)) << error;
+    gl.frame();
+    // The first context's texture goes while the new context draws.
+    SpriteFrameCache::getInstance()->removeSpriteFramesFromFile(dir + "/other.plist");
+    TextureCache::getInstance()->removeUnusedTextures();
+    const Picture after = gl.frame();
+    Director::getInstance()->setRenderSurface(nullptr);
+    EXPECT_EQ(after.differingPixels(before), 0u);
+}
+
 // --- layers, transitions and the view --------------------------------------------------------
 
 TEST_F(Drawing, AFadeCoversTheShownSceneWithItsColour) {
@@ -306,24 +358,47 @@ INSTANTIATE_TEST_SUITE_P(Views, FitPolicies,
                                            Policy{"FixedWidth", ResolutionPolicy::FIXED_WIDTH}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+class BarredFrame : public Drawing {
+protected:
+    BarredFrame() : Drawing({48.f, 24.f}, false) {}
+};
+
+// The fade's cover is clipped to the design area: the side bars keep the clear colour.
+TEST_F(BarredFrame, AFadeCoversOnlyTheDesignAreaBetweenTheBars) {
+    Director::getInstance()->getOpenGLView()->setDesignResolutionSize(16.f, 24.f, ResolutionPolicy::SHOW_ALL);
+    scene->addChild(LayerColor::create(Color4B(255, 0, 0, 255), 16.f, 24.f));
+    gl.frame();
+    Director::getInstance()->replaceScene(TransitionFade::create(1.f, Scene::create(), Color3B::WHITE));
+    gl.engine().step(16);  // a quarter of the way: the red scene half covered in white
+    EXPECT_TRUE(matchesReference(gl.lastFrame(), "fade_between_bars"));
+}
+
 // --- labels ----------------------------------------------------------------------------------
 
 class Labels : public Drawing {
 protected:
     void SetUp() override {
         Drawing::SetUp();
-        // One white glyph "A" (16 x 24 pixels) on a 64 x 64 page; "B" lies outside the page.
+        // A white glyph "A" (16 x 24 pixels, solid) and an "F" (12 x 24) on a 64 x 64 page; "B" lies
+        // outside the page.
         Picture page;
         page.width = page.height = 64;
         page.rgba.assign(64 * 64 * 4, 0);
-        for (int y = 0; y < 24; ++y)
-            for (int x = 0; x < 16; ++x)
-                for (int c = 0; c < 4; ++c) page.rgba[(y * 64 + x) * 4 + c] = 255;
+        auto fill = [&page](int x0, int y0, int x1, int y1) {
+            for (int y = y0; y < y1; ++y)
+                for (int x = x0; x < x1; ++x)
+                    for (int c = 0; c < 4; ++c) page.rgba[(y * 64 + x) * 4 + c] = 255;
+        };
+        fill(0, 0, 16, 24);
+        fill(20, 0, 24, 24);   // the F's stem,
+        fill(20, 0, 32, 4);    // its top bar
+        fill(20, 10, 29, 14);  // and its middle bar
         ASSERT_TRUE(writePicture(dir + "/glyphs.png", page));
         std::ofstream(dir + "/glyphs.fnt")
             << "info face=\"t\" size=24\ncommon lineHeight=32 base=24 scaleW=64 scaleH=64 pages=1\n"
-               "page id=0 file=\"glyphs.png\"\nchars count=2\n"
+               "page id=0 file=\"glyphs.png\"\nchars count=3\n"
                "char id=65 x=0 y=0 width=16 height=24 xoffset=0 yoffset=4 xadvance=20 page=0\n"
+               "char id=70 x=20 y=0 width=12 height=24 xoffset=2 yoffset=4 xadvance=16 page=0\n"
                "char id=66 x=60 y=60 width=16 height=24 xoffset=0 yoffset=4 xadvance=20 page=0\n";
     }
 };
@@ -342,6 +417,17 @@ TEST_F(Labels, BitmapLabelGlyphsFillItsBoxInTheLabelColourWithTheirAlignment) {
     EXPECT_TRUE(looksLike(at(p, {box.getMidX(), box.getMaxY() - 8.f}), kGreen));
     EXPECT_TRUE(looksLike(at(p, {box.getMinX() + 2.f, box.getMaxY() - 8.f}), kBlack));
     EXPECT_TRUE(looksLike(at(p, {box.getMinX() + 2.f, box.getMinY() + 8.f}), kGreen));
+}
+
+// An F shows as it stands in its page: its bars on top and to the right of its stem.
+TEST_F(Labels, GlyphsStandAsInTheirPage) {
+    Label* label = Label::createWithBMFont(dir + "/glyphs.fnt", "F");
+    ASSERT_NE(label, nullptr);
+    label->setColor(Color3B(0, 255, 0));
+    label->setAnchorPoint(Vec2::ANCHOR_BOTTOM_LEFT);
+    label->setPosition(100.f, 100.f);
+    scene->addChild(label);
+    EXPECT_TRUE(matchesReference(cropDesign(gl.frame(), label->getBoundingBox()), "upright_text"));
 }
 
 TEST_F(Labels, TrueTypeLabelsDrawJapaneseTextInTheirColour) {
@@ -430,6 +516,30 @@ TEST_F(Drawing, DrawNodesFillTheirShapes) {
     EXPECT_TRUE(looksLike(at(p, {251.f, 120.f}), kBlue));  // the round end
 }
 
+// Hands the renderer a red triangle with an index one past its three vertices, then a green one.
+class StrayIndex : public Node {
+public:
+    void draw(render::Renderer& renderer, const AffineTransform&) override {
+        auto corner = [](float x, float y, Color4B c) { return render::Vertex{x, y, c.r, c.g, c.b, c.a, 0.f, 0.f}; };
+        const render::Vertex red[3] = {corner(10.f, 10.f, kRed), corner(30.f, 10.f, kRed), corner(10.f, 30.f, kRed)};
+        const render::Vertex green[3] = {corner(250.f, 200.f, kGreen), corner(270.f, 200.f, kGreen),
+                                         corner(250.f, 220.f, kGreen)};
+        const std::uint16_t stray[3] = {0, 1, 3};
+        const std::uint16_t fine[3] = {0, 1, 2};
+        renderer.addTriangles(render::DrawState{}, red, 3, stray, 3);
+        renderer.addTriangles(render::DrawState{}, green, 3, fine, 3);
+    }
+};
+
+// An index past a submission's vertices stands for its first vertex: it never reaches a vertex of
+// the next submission.
+TEST_F(Drawing, TrianglesDrawOnlyFromTheirOwnVertices) {
+    scene->addChild(createAutoreleased<StrayIndex>());
+    const Picture p = gl.frame();
+    EXPECT_TRUE(looksLike(at(p, {255.f, 205.f}), kGreen));
+    EXPECT_EQ(countIn(p, Rect(0.f, 0.f, 240.f, 240.f), kBlack, 0), 240u * 240u * 4u);
+}
+
 TEST_F(Drawing, ARenderTextureKeepsWhatWasDrawnIntoItAndSavesItUpright) {
     auto* target = RenderTexture::create(100, 60);  // 50 x 30 points
     ASSERT_NE(target, nullptr);
@@ -477,6 +587,27 @@ TEST_F(Drawing, ParticlesFlowAndMoveBetweenFrames) {
     const Picture second = gl.frame();
     EXPECT_GT(first.pixelsUnlike(kBlack), 0u);
     EXPECT_GT(first.differingPixels(second), 0u);
+}
+
+// An additive emitter (source SRC_ALPHA, the form emitter files give, and destination ONE) over a
+// picture: a half-transparent white particle adds half of white, once, the art being premultiplied.
+TEST_F(Drawing, AnAdditiveParticleAddsItsColourOnceOverAPicture) {
+    sprite("halves.png", {100.f, 100.f});
+    Picture dot;
+    dot.width = dot.height = 8;
+    dot.rgba.assign(8 * 8 * 4, 255);
+    ASSERT_TRUE(writePicture(dir + "/dot.png", dot));
+    ValueMap glow{{"maxParticles", Value(1)},          {"particleLifespan", Value(100.f)},
+                  {"emissionRate", Value(1000.f)},     {"startParticleSize", Value(20.f)},
+                  {"finishParticleSize", Value(-1.f)}, {"startColorAlpha", Value(0.5f)},
+                  {"finishColorAlpha", Value(0.5f)},   {"blendFuncSource", Value(0x0302)},
+                  {"blendFuncDestination", Value(1)},  {"textureFileName", Value("dot.png")}};
+    ASSERT_TRUE(FileUtils::getInstance()->writeValueMapToFile(glow, dir + "/glow.plist"));
+    auto* system = ParticleSystemQuad::create(dir + "/glow.plist");
+    ASSERT_NE(system, nullptr);
+    system->setPosition(110.f, 110.f);  // over the picture's top-right quarter
+    scene->addChild(system);
+    EXPECT_TRUE(matchesReference(cropDesign(gl.frame(), Rect(85.f, 85.f, 40.f, 40.f)), "additive_particle"));
 }
 
 // --- without a surface --------------------------------------------------------------------------

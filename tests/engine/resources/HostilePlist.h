@@ -79,6 +79,21 @@ inline std::string binaryNested(std::size_t levels) {
     return binaryPlist(objects);
 }
 
+// The same chain of arrays `levels` deep, but the root first refers to the chain's deepest
+// stretch of `stretch` levels, then to each shallower stretch in turn: a walk that meets each
+// object once is never more than a stretch deep, though the nesting is the whole chain.
+inline std::string binaryNestedInStretches(std::size_t levels, std::size_t stretch) {
+    std::vector<std::uint32_t> heads;
+    for (std::size_t head = 1 + (levels - 1) / stretch * stretch;; head -= stretch) {
+        heads.push_back(static_cast<std::uint32_t>(head));
+        if (head == 1) break;
+    }
+    std::vector<std::string> objects{binaryArray(heads)};
+    for (std::size_t i = 1; i <= levels; ++i) objects.push_back(binaryArray({static_cast<std::uint32_t>(i + 1)}));
+    objects.push_back(binaryInteger(1));
+    return binaryPlist(objects);
+}
+
 // Each level's array refers twice to the next: `levels` objects expand into 2^levels.
 inline std::string binaryDoubling(std::size_t levels) {
     std::vector<std::string> objects;

@@ -1,7 +1,9 @@
 // Damaged and hostile property lists: each reads as a damaged file (one log line naming it, the
 // same empty result as a missing file), never an abort, a stack overflow or a blow-up.
 #include <gtest/gtest.h>
+#include <pthread.h>
 
+#include <functional>
 #include <string>
 
 #include "HostilePlist.h"
@@ -22,12 +24,32 @@ std::string withNul(std::string s, const std::string& marker) {
     return s;
 }
 
+// Runs `f` on a thread with a small stack, where a reader that recursed once per level of a hostile
+// file would overflow it long before the main thread's would.
+void onSmallStack(const std::function<void()>& f) {
+    constexpr std::size_t kStackBytes = 256 * 1024;
+    pthread_attr_t attributes;
+    pthread_attr_init(&attributes);
+    pthread_attr_setstacksize(&attributes, kStackBytes);
+    pthread_t thread;
+    auto run = [](void* p) -> void* {
+        (*static_cast<const std::function<void()>*>(p))();
+        return nullptr;
+    };
+    const int created = pthread_create(&thread, &attributes, run, const_cast<std::function<void()>*>(&f));
+    if (created == 0) pthread_join(thread, nullptr);
+    pthread_attr_destroy(&attributes);
+    ASSERT_EQ(created, 0);
+}
+
 class HostilePropertyList : public ResourceTest, public ::testing::WithParamInterface<Hostile> {};
 
 TEST_P(HostilePropertyList, ReadsAsADamagedFileWithOneLogLine) {
     writeFile(root / "data/hostile.plist", GetParam().bytes);
 
-    EXPECT_TRUE(FileUtils::getInstance()->getValueMapFromFile("hostile.plist").empty());
+    ValueMap read;
+    onSmallStack([&] { read = FileUtils::getInstance()->getValueMapFromFile("hostile.plist"); });
+    EXPECT_TRUE(read.empty());
 
     ASSERT_EQ(logs().count("hostile.plist"), 1u) << ::testing::PrintToString(logs().lines());
     EXPECT_TRUE(logs().contains(GetParam().reason)) << ::testing::PrintToString(logs().lines());
@@ -62,11 +84,14 @@ INSTANTIATE_TEST_SUITE_P(
                 "nesting deeper"},
         Hostile{"BinaryOneLevelTooDeep", binaryNested(kMaxPropertyListDepth + 1), "nesting deeper"},
         Hostile{"BinaryVeryDeep", binaryNested(27000), "nesting deeper"},
+        // Nesting that only the sum over shared stretches shows: 10,000 levels for libplist to recurse.
+        Hostile{"BinaryVeryDeepInShortStretches", binaryNestedInStretches(10000, 250), "nesting deeper"},
         // 40 objects that expand into 2^40 elements.
         Hostile{"BinarySharedObjectsDoubling", binaryDoubling(40), "expanding past"},
         Hostile{"BinarySharedObjectsJustPastTheLimit", binaryDoubling(18), "expanding past"},
         Hostile{"BinaryCycle", binaryPlist({binaryArray({1}), binaryArray({0})}), "contains itself"},
         Hostile{"BinaryReferencePastTheEnd", binaryPlist({binaryArray({7})}), "past the last object"},
+        Hostile{"BinaryRootPastTheLastObject", binaryPlist({binaryAscii("x")}, 1), "trailer"},
         Hostile{"BinaryCountPastTheFile", binaryPlist({binaryMarker(0xa, 1ULL << 40)}), "damaged"},
         Hostile{"BinaryHugeObjectCount",
                 [] {
