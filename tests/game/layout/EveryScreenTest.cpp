@@ -13,7 +13,9 @@
 #include "Match/Story/GameLayer02.h"
 #include "Match/Story/GameLayer03.h"
 #include "Utils/DataHelper.h"
+#include "Screens/LoadingScene.h"
 #include "Screens/SelectLayer.h"
+#include "Screens/TitleLayer.h"
 #include "Utils/PrivateUserDefault.h"
 #include "engine/director/Director.h"
 #include "engine/director/Transition.h"
@@ -189,9 +191,9 @@ protected:
     game_test::GameBoot boot;
 };
 
-// A first launch: the opening, the title, the stage map with its group name, the loading scene
-// and the first match with its tutorial, up to the chance game it ends in.
-TEST_P(EveryScreen, FromTheOpeningThroughTheFirstMatch) {
+// A first launch: the opening, the title, the stage map with its group name and the loading
+// scene before the first match.
+TEST_P(EveryScreen, FromTheOpeningToTheFirstMatch) {
     wait(0.9f);
     check("opening");
     for (int i = 0; i < 900 && !button("title_btn_storymode.png"); ++i) boot.step();
@@ -208,6 +210,15 @@ TEST_P(EveryScreen, FromTheOpeningThroughTheFirstMatch) {
     check("loading", Backdrop::NONE);
     STEP(untilLoaded());
     check("loading_ready", Backdrop::NONE);
+}
+
+// The first match, as the stage map's Start leaves it on a first launch: its tutorial, the
+// result panel with the tutorial's cards and the chance game it ends in.
+TEST_P(EveryScreen, TheFirstMatchWithItsTutorial) {
+    PrivateUserDefault::setSelectionMode(TitleLayer::kStorySelectionMode);
+    PrivateUserDefault::setShowTutorial(true);
+    STEP(fadeTo(LoadingScene::scene()));
+    STEP(untilLoaded());
     STEP(press("loading_start.png"));
     settle();
 
