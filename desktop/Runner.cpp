@@ -170,9 +170,10 @@ std::string dataDirProblem(const std::string& dir) {
     if (!probe.empty()) ::unlink(probe.c_str());
     if (!wrote) return "cannot be written (" + errnoText(writeError) + ")";
     if (!closed) return "cannot be written (" + errnoText(closeError) + ")";
+    // Only a file of its own is opened here: the store refuses anything else by itself.
     const fs::path store = fs::path(dir) / "UserDefault.sqlite";
-    if (fs::symlink_status(store, ec).type() != fs::file_type::not_found) {
-        const int storeFd = ::open(store.c_str(), O_RDWR | O_CLOEXEC);
+    if (fs::symlink_status(store, ec).type() == fs::file_type::regular) {
+        const int storeFd = ::open(store.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC);
         if (storeFd < 0) return "holds a settings store " + store.string() + " that cannot be written (" +
                                 errnoText(errno) + ")";
         ::close(storeFd);
@@ -189,12 +190,14 @@ public:
     Session(const RunnerOptions& options, std::ostream& err) : _options(options), _err(err) {}
 
     // The script, the resource roots and the data directory checked, the engine pointed at them,
-    // the seed and the clock set, the view, the window and the drawing made.
+    // the seed and the clock set, the settings store read, the view, the window and the drawing
+    // made.
     int prepare() {
         eng::setLogToStderr(!_options.quiet);
         if (!_options.dumpPath.empty()) std::signal(SIGUSR1, [](int) { g_dumpAsked = 1; });
         if (const int code = loadInputs(); code != 0) return code;
         seedAndClock();
+        if (const int code = openStore(); code != 0) return code;
         return openView();
     }
 
@@ -246,6 +249,9 @@ public:
             eng::TextureCache::getInstance()->waitForPendingLoads();
             director->mainLoop(kFrameStep);
             _recorder->frameDone(frame);
+            // A flush that failed (a full disk, another process holding the store) is tried again
+            // once a second, so the changes are saved as soon as they can be.
+            if (frame % kFramesPerSecond == kFramesPerSecond - 1) eng::UserDefault::getInstance()->retryFailedFlush();
             if (director->isEnded()) break;
             if (_window) _window->endFrame();
             if (g_dumpAsked) {
@@ -255,16 +261,25 @@ public:
         }
     }
 
-    // The window's clean end, the dump, the screenshots' verdict and the figures.
+    // The window's clean end, the settings saved, the dump, the host log's, the screenshots' and
+    // the store's verdicts, and the figures. Every failure is reported.
     int tearDown() {
         if (_window) _window->finish();
-        if (!_options.dumpPath.empty()) {
-            if (std::string error; !writeDump(_options.dumpPath, error)) {
-                _err << "brindlemarsh: " << error << '\n';
-                return 1;
-            }
-        }
-        return _recorder->finish(std::cout, _err) ? 0 : 1;
+        // A run that ends cleanly saves, headless too.
+        auto* store = eng::UserDefault::getInstance();
+        store->flush();
+        bool ok = true;
+        auto fail = [&](const std::string& message) {
+            _err << "brindlemarsh: " << message << '\n';
+            ok = false;
+        };
+        if (std::string error; !_options.dumpPath.empty() && !writeDump(_options.dumpPath, error)) fail(error);
+        if (std::string error; !_host->finish(error)) fail(error);
+        if (!_recorder->finish(std::cout, _err)) ok = false;
+        if (const std::size_t pending = store->pendingCount(); pending > 0)
+            fail("the settings store " + eng::UserDefault::getStorePath() + " could not be written (" +
+                 store->getFlushProblem() + "): " + std::to_string(pending) + " change(s) not saved");
+        return ok ? 0 : 1;
     }
 
 private:
@@ -304,6 +319,16 @@ private:
         files->setResourceRoots(roots);
         files->setWritablePath(writable);
         eng::UserDefault::setStorePath((fs::path(writable) / "UserDefault.sqlite").string());
+        return 0;
+    }
+
+    // The game must not run on defaults in place of a store that could not be read: its writes
+    // would replace the player's settings.
+    int openStore() {
+        if (const std::string problem = eng::UserDefault::getInstance()->getOpenProblem(); !problem.empty()) {
+            _err << "brindlemarsh: the settings store " << eng::UserDefault::getStorePath() << ' ' << problem << '\n';
+            return 1;
+        }
         return 0;
     }
 
