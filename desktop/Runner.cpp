@@ -16,13 +16,13 @@
 #include <memory>
 #include <ostream>
 
+#include "desktop/AudioLog.h"
 #include "desktop/Dump.h"
 #include "desktop/FrameRecorder.h"
 #include "desktop/HostLink.h"
 #include "desktop/JvmLauncher.h"
 #include "desktop/Script.h"
 #include "desktop/WindowRun.h"
-#include "engine/audio/SimpleAudioEngine.h"
 #include "engine/base/Log.h"
 #include "engine/director/Director.h"
 #include "engine/director/GLView.h"
@@ -233,6 +233,7 @@ public:
         auto* director = eng::Director::getInstance();
         std::size_t next = 0;
         for (long frame = 0; frame < limit; ++frame) {
+            _frame = frame;
             g_frame = frame;
             _host->setFrame(frame);
             if (_window && !_window->beginFrame()) break;
@@ -249,6 +250,7 @@ public:
             eng::TextureCache::getInstance()->waitForPendingLoads();
             director->mainLoop(kFrameStep);
             _recorder->frameDone(frame);
+            _audioLog.frameDone(frame);
             // A flush that failed (a full disk, another process holding the store) is tried again
             // once a second, so the changes are saved as soon as they can be.
             if (frame % kFramesPerSecond == kFramesPerSecond - 1) eng::UserDefault::getInstance()->retryFailedFlush();
@@ -261,10 +263,12 @@ public:
         }
     }
 
-    // The window's clean end, the settings saved, the dump, the host log's, the screenshots' and
-    // the store's verdicts, and the figures. Every failure is reported.
+    // The window's clean end, the settings saved, the dump, the logs', the screenshots' and the
+    // store's verdicts, and the figures. Every failure is reported.
     int tearDown() {
         if (_window) _window->finish();
+        // What the last frame's script lines called before a quit.
+        _audioLog.frameDone(_frame);
         // A run that ends cleanly saves, headless too.
         auto* store = eng::UserDefault::getInstance();
         store->flush();
@@ -275,6 +279,7 @@ public:
         };
         if (std::string error; !_options.dumpPath.empty() && !writeDump(_options.dumpPath, error)) fail(error);
         if (std::string error; !_host->finish(error)) fail(error);
+        if (std::string error; !_audioLog.finish(error)) fail(error);
         if (!_recorder->finish(std::cout, _err)) ok = false;
         if (const std::size_t pending = store->pendingCount(); pending > 0)
             fail("the settings store " + eng::UserDefault::getStorePath() + " could not be written (" +
@@ -350,8 +355,10 @@ private:
         eng::Director::getInstance()->setOpenGLView(eng::GLView::createWithRect(
             "brindlemarsh", eng::Rect(0, 0, static_cast<float>(_options.frameWidth),
                                       static_cast<float>(_options.frameHeight))));
-        // Nobody reads the record of audio calls here, and a long session would only grow it.
-        eng::SimpleAudioEngine::getInstance()->setRecording(false);
+        if (std::string error; !_audioLog.open(_options.audioLog, error)) {
+            _err << "brindlemarsh: " << error << '\n';
+            return 1;
+        }
         _window = WindowRun::open(_options);
         // Before the game starts, so that images go to the GPU as their loads complete.
         _recorder = std::make_unique<FrameRecorder>(_options);
@@ -384,6 +391,8 @@ private:
     const RunnerOptions& _options;
     std::ostream& _err;
     Script _script;
+    long _frame = 0;
+    AudioLog _audioLog;
     std::unique_ptr<WindowRun> _window;
     std::unique_ptr<FrameRecorder> _recorder;
     std::unique_ptr<HostLink> _host;

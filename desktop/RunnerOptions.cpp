@@ -145,6 +145,10 @@ std::optional<int> parseRunnerOptions(int argc, const char* const* argv, RunnerO
     auto* hostLogOpt =
         app.add_option("--host-log", options.hostLog, "Write every call the host receives to FILE, one JSON line each")
             ->type_name("FILE");
+    auto* audioLogOpt =
+        app.add_option("--audio-log", options.audioLog,
+                       "Write every audio call the game makes (and its sound switches) to FILE, one JSON line each")
+            ->type_name("FILE");
     app.add_option("--host-answer", options.hostAnswers,
                    "What a host method answers (repeatable), e.g. isEnableShowVideoAdStir=true")
         ->type_name("NAME=VALUE")
@@ -177,7 +181,7 @@ std::optional<int> parseRunnerOptions(int argc, const char* const* argv, RunnerO
         return app.exit(e, out, err) == 0 ? 0 : 2;
     }
     // An empty name would silently mean the default (the player's own data) or nothing at all.
-    for (const auto* given : {dataDirOpt, hostLogOpt, classPathOpt, scriptOpt, dumpOpt}) {
+    for (const auto* given : {dataDirOpt, hostLogOpt, audioLogOpt, classPathOpt, scriptOpt, dumpOpt}) {
         if (given->count() > 0 && given->as<std::string>().empty()) {
             err << "brindlemarsh: " << given->get_name() << ": needs a " << given->get_type_name()
                 << ", not an empty name\n";

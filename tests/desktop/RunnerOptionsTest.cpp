@@ -64,7 +64,8 @@ TEST(RunnerOptions, HelpListsEveryOptionAndExitsZero) {
     const Parsed p = parse({"--help"});
     ASSERT_EQ(p.code, 0);
     for (const char* name : {"--frames", "--frame-size", "--resources", "--data-dir", "--seed", "--clock", "--host-log",
-                             "--host-answer", "--no-jvm", "--check-jni", "--host-classpath", "--script", "--dump", "--quiet"})
+                             "--host-answer", "--no-jvm", "--check-jni", "--host-classpath", "--script", "--dump", "--quiet",
+                             "--audio-log"})
         EXPECT_NE(p.out.find(name), std::string::npos) << name;
 }
 

@@ -484,6 +484,104 @@ TEST_F(RunnerProcess, ShippedResourcesMissingOrEmptyExitTwoNamingThem) {
     EXPECT_EQ(run({"--no-jvm", "--frames", "1", "--quiet"}, launch), 0) << err;
 }
 
+// --- what is heard ------------------------------------------------------------------------------
+
+// Every line one JSON object with exactly the four fields, frames never going back.
+std::vector<json> readAudioLog(const fs::path& path) {
+    std::ifstream in(path);
+    EXPECT_TRUE(in.good()) << path;
+    std::vector<json> lines;
+    long lastFrame = 0;
+    for (std::string line; std::getline(in, line);) {
+        const json j = json::parse(line);
+        EXPECT_EQ(j.size(), 4u) << line;
+        EXPECT_TRUE(j["frame"].is_number_integer() && j["frame"] >= lastFrame) << line;
+        EXPECT_TRUE(j["call"].is_string()) << line;
+        EXPECT_TRUE(j["file"].is_string() || j["file"].is_null()) << line;
+        EXPECT_TRUE(j["args"].is_object()) << line;
+        lastFrame = j["frame"];
+        lines.push_back(j);
+    }
+    return lines;
+}
+
+// From the title (the sound switched off and on again) through the stage map and the loading
+// scene into a match: the log says what the game played, stopped and preloaded, frame by frame.
+TEST_F(RunnerProcess, AudioLogFollowsTheGameFromTheTitleIntoAMatch) {
+    const auto script = write("to-match.txt",
+                              "300 down 86 86\n302 up 86 86\n"     // title: sound off
+                              "340 down 86 86\n342 up 86 86\n"     // and on
+                              "400 down 160 196\n402 up 160 196\n"  // title: story
+                              "600 down 160 88\n602 up 160 88\n"    // stage map: start
+                              "900 down 160 115\n902 up 160 115\n"  // loading scene: start
+                              "1000 quit\n");
+    ASSERT_EQ(run({"--script", script.string(), "--no-jvm", "--seed", "3", "--clock", "1700000000", "--quiet",
+                   "--audio-log", (dir / "audio.jsonl").string(), "--dump", (dir / "dump.json").string()}),
+              0)
+        << err;
+    ASSERT_EQ(json::parse(readFile(dir / "dump.json"))["scene"]["class"], "GameScene");
+    const auto lines = readAudioLog(dir / "audio.jsonl");
+    ASSERT_FALSE(lines.empty());
+
+    auto calls = [&](const std::string& call, long from, long to) {
+        std::vector<json> found;
+        for (const auto& l : lines)
+            if (l["call"] == call && l["frame"] >= from && l["frame"] < to) found.push_back(l);
+        return found;
+    };
+    auto files = [](const std::vector<json>& found) {
+        std::vector<std::string> names;
+        for (const auto& l : found) names.push_back(l["file"].is_null() ? "" : l["file"].get<std::string>());
+        return names;
+    };
+    const json on = {{"sound", true}, {"music", true}};
+    const json off = {{"sound", false}, {"music", false}};
+
+    // The launch, all in frame 0: the switches, the three tunes and the effects preloaded.
+    EXPECT_EQ(lines.front(), (json{{"frame", 0}, {"call", "soundSwitch"}, {"file", nullptr}, {"args", on}}));
+    EXPECT_EQ(files(calls("preloadBackgroundMusic", 0, 1)),
+              (std::vector<std::string>{"BGM_InGame.mp3", "BGM_Result.mp3", "BGM_Title.mp3"}));
+    const auto effects = files(calls("preloadEffect", 0, 1));
+    ASSERT_EQ(effects.size(), 22u);
+    EXPECT_EQ(effects.front(), "SE_Enter.mp3");
+    EXPECT_EQ(effects.back(), "SE_win2.mp3");
+    ASSERT_EQ(calls("setBackgroundMusicVolume", 0, 1).size(), 1u);
+    EXPECT_EQ(calls("setBackgroundMusicVolume", 0, 1)[0]["args"], (json{{"volume", 1.0}}));
+
+    // The title's tune, looping, then silence while the switch is off.
+    const auto titleTune = calls("playBackgroundMusic", 0, 300);
+    ASSERT_EQ(titleTune.size(), 1u);
+    EXPECT_EQ(titleTune[0]["file"], "BGM_Title.mp3");
+    EXPECT_EQ(titleTune[0]["args"], (json{{"loop", true}}));
+    ASSERT_EQ(calls("soundSwitch", 300, 340).size(), 1u);
+    EXPECT_EQ(calls("soundSwitch", 300, 340)[0]["args"], off);
+    EXPECT_EQ(calls("stopAllEffects", 300, 340).size(), 1u);
+    EXPECT_EQ(files(calls("stopBackgroundMusic", 300, 340)), std::vector<std::string>{"BGM_Title.mp3"});
+    EXPECT_TRUE(calls("playEffect", 303, 342).empty());
+    ASSERT_EQ(calls("soundSwitch", 340, 400).size(), 1u);
+    EXPECT_EQ(calls("soundSwitch", 340, 400)[0]["args"], on);
+    EXPECT_EQ(files(calls("playBackgroundMusic", 340, 400)), std::vector<std::string>{"BGM_Title.mp3"});
+
+    // Each button's click, on the frame it was let go; then the match's tune.
+    for (long frame : {402L, 602L, 902L}) {
+        const auto clicks = calls("playEffect", frame, frame + 1);
+        ASSERT_EQ(clicks.size(), 1u) << frame;
+        EXPECT_EQ(clicks[0]["file"], "SE_Enter.mp3");
+        EXPECT_EQ(clicks[0]["args"],
+                  (json{{"id", clicks[0]["args"]["id"]}, {"loop", false}, {"pitch", 1.0}, {"pan", 0.0}, {"gain", 1.0}}));
+    }
+    EXPECT_EQ(files(calls("playBackgroundMusic", 903, 1000)), std::vector<std::string>{"BGM_InGame.mp3"});
+
+    // Effect ids as the engine hands them out: each new, in order.
+    long lastId = 0;
+    for (const auto& play : calls("playEffect", 0, 1000)) {
+        EXPECT_GT(play["args"]["id"].get<long>(), lastId) << play;
+        lastId = play["args"]["id"];
+    }
+    // Queries change nothing that is heard, and are left out.
+    for (const auto& l : lines) EXPECT_NE(l["call"], "isBackgroundMusicPlaying") << l;
+}
+
 // --- the settings store -----------------------------------------------------------------------
 
 // A store holding 35 diamonds, as a player's would.
@@ -612,46 +710,37 @@ TEST_F(RunnerProcess, SettingsThatCannotBeSavedFailTheRunUntilThereIsRoom) {
 
 // --- files written at the end ------------------------------------------------------------------
 
-// A dump or screenshot target that is not a regular file is written where it is: a device or a
-// link is never replaced by a file, and a write that fails there fails the run.
+// A dump, screenshot or audio log target that is not a regular file is written where it is: a
+// device or a link is never replaced by a file, and a write that fails there fails the run.
 struct OutputTarget {
     const char* name;
-    bool screenshot;  // else the dump
+    const char* option;
     // Makes the target under the test's folder; gives its path.
     std::function<std::string(const fs::path&)> make;
     int code;
 };
 void PrintTo(const OutputTarget& c, std::ostream* os) { *os << c.name; }
 
+std::string toStdout(const fs::path&) { return "/dev/stdout"; }
+std::string throughALink(const fs::path& d) {
+    std::ofstream(d / "real") << "old";
+    fs::create_symlink(d / "real", d / "link");
+    return (d / "link").string();
+}
+std::string toAFullDevice(const fs::path& d) {
+    fs::create_symlink("/dev/full", d / "full");
+    return (d / "full").string();
+}
+
 const OutputTarget kOutputTargets[] = {
-    {"DumpToStdout", false, [](const fs::path&) { return std::string("/dev/stdout"); }, 0},
-    {"DumpThroughALink", false,
-     [](const fs::path& d) {
-         std::ofstream(d / "real.json") << "old";
-         fs::create_symlink(d / "real.json", d / "link.json");
-         return (d / "link.json").string();
-     },
-     0},
-    {"DumpToAFullDevice", false,
-     [](const fs::path& d) {
-         fs::create_symlink("/dev/full", d / "full");
-         return (d / "full").string();
-     },
-     1},
-    {"ScreenshotToStdout", true, [](const fs::path&) { return std::string("/dev/stdout"); }, 0},
-    {"ScreenshotThroughALink", true,
-     [](const fs::path& d) {
-         std::ofstream(d / "real.json") << "old";
-         fs::create_symlink(d / "real.json", d / "link.json");
-         return (d / "link.json").string();
-     },
-     0},
-    {"ScreenshotToAFullDevice", true,
-     [](const fs::path& d) {
-         fs::create_symlink("/dev/full", d / "full");
-         return (d / "full").string();
-     },
-     1},
+    {"DumpToStdout", "--dump", toStdout, 0},
+    {"DumpThroughALink", "--dump", throughALink, 0},
+    {"DumpToAFullDevice", "--dump", toAFullDevice, 1},
+    {"ScreenshotToStdout", "--screenshot", toStdout, 0},
+    {"ScreenshotThroughALink", "--screenshot", throughALink, 0},
+    {"ScreenshotToAFullDevice", "--screenshot", toAFullDevice, 1},
+    {"AudioLogToStdout", "--audio-log", toStdout, 0},
+    {"AudioLogToAFullDevice", "--audio-log", toAFullDevice, 1},
 };
 
 class OutputTargets : public RunnerProcess, public ::testing::WithParamInterface<OutputTarget> {};
@@ -660,22 +749,22 @@ TEST_P(OutputTargets, AreWrittenInPlaceAndAFailedWriteFailsTheRun) {
     const OutputTarget& c = GetParam();
     const std::string target = c.make(dir);
     const fs::file_type kind = fs::symlink_status(target).type();
-    const std::vector<std::string> args = c.screenshot
-                                              ? std::vector<std::string>{"--screenshot", "1:" + target}
-                                              : std::vector<std::string>{"--dump", target};
-    std::vector<std::string> all{"--no-jvm", "--quiet", "--frames", "2"};
-    all.insert(all.end(), args.begin(), args.end());
-    EXPECT_EQ(run(all), c.code) << err;
+    const std::string option = c.option;
+    EXPECT_EQ(run({"--no-jvm", "--quiet", "--frames", "2", option, option == "--screenshot" ? "1:" + target : target}),
+              c.code)
+        << err;
     EXPECT_EQ(fs::symlink_status(target).type(), kind) << "the target was replaced";
     if (c.code != 0) {
         EXPECT_NE(err.find(target), std::string::npos) << err;
         return;
     }
-    const std::string written = target == "/dev/stdout" ? out : readFile(dir / "real.json");
-    if (c.screenshot) {
+    const std::string written = target == "/dev/stdout" ? out : readFile(dir / "real");
+    if (option == "--screenshot") {
         EXPECT_EQ(written.substr(0, 4), "\x89PNG");
-    } else {
+    } else if (option == "--dump") {
         EXPECT_TRUE(json::parse(written).contains("scene"));
+    } else {
+        EXPECT_NE(written.find("\"call\":\"preloadEffect\""), std::string::npos) << written;
     }
 }
 
