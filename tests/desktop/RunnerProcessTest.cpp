@@ -151,8 +151,9 @@ void expectNode(const json& node, const std::string& where) {
         expectNode(node["children"][i], where + "/" + std::to_string(i));
 }
 
-// Every line one JSON object with exactly the four fields, frames never going back.
-std::vector<json> readHostLog(const fs::path& path) {
+// Every line one JSON object with exactly four fields, frames never going back; `fieldsOk` checks
+// the other three.
+std::vector<json> readJsonLines(const fs::path& path, const std::function<bool(const json&)>& fieldsOk) {
     std::ifstream in(path);
     EXPECT_TRUE(in.good()) << path;
     std::vector<json> lines;
@@ -161,13 +162,17 @@ std::vector<json> readHostLog(const fs::path& path) {
         const json j = json::parse(line);
         EXPECT_EQ(j.size(), 4u) << line;
         EXPECT_TRUE(j["frame"].is_number_integer() && j["frame"] >= lastFrame) << line;
-        EXPECT_TRUE(j["class"].is_string()) << line;
-        EXPECT_TRUE(j["method"].is_string()) << line;
-        EXPECT_TRUE(j["args"].is_array()) << line;
+        EXPECT_TRUE(fieldsOk(j)) << line;
         lastFrame = j["frame"];
         lines.push_back(j);
     }
     return lines;
+}
+
+std::vector<json> readHostLog(const fs::path& path) {
+    return readJsonLines(path, [](const json& j) {
+        return j["class"].is_string() && j["method"].is_string() && j["args"].is_array();
+    });
 }
 
 const char* kJourney =
@@ -486,23 +491,10 @@ TEST_F(RunnerProcess, ShippedResourcesMissingOrEmptyExitTwoNamingThem) {
 
 // --- what is heard ------------------------------------------------------------------------------
 
-// Every line one JSON object with exactly the four fields, frames never going back.
 std::vector<json> readAudioLog(const fs::path& path) {
-    std::ifstream in(path);
-    EXPECT_TRUE(in.good()) << path;
-    std::vector<json> lines;
-    long lastFrame = 0;
-    for (std::string line; std::getline(in, line);) {
-        const json j = json::parse(line);
-        EXPECT_EQ(j.size(), 4u) << line;
-        EXPECT_TRUE(j["frame"].is_number_integer() && j["frame"] >= lastFrame) << line;
-        EXPECT_TRUE(j["call"].is_string()) << line;
-        EXPECT_TRUE(j["file"].is_string() || j["file"].is_null()) << line;
-        EXPECT_TRUE(j["args"].is_object()) << line;
-        lastFrame = j["frame"];
-        lines.push_back(j);
-    }
-    return lines;
+    return readJsonLines(path, [](const json& j) {
+        return j["call"].is_string() && (j["file"].is_string() || j["file"].is_null()) && j["args"].is_object();
+    });
 }
 
 // From the title (the sound switched off and on again) through the stage map and the loading
