@@ -82,6 +82,7 @@ struct UserDefault::Impl {
     bool flushFailureReported = false;
     std::string openProblem;   // why no file is in use; empty when one is
     bool mayCreate = false;    // there was no file: a later flush may make it
+    bool heldElsewhere = false;  // the last load failed on another process's lock
     std::string flushProblem;  // why the last flush failed; empty when it did not
 
     ~Impl() { close(); }
@@ -122,9 +123,10 @@ struct UserDefault::Impl {
 
     // Only a file that is not a database, or is one with damage, is the store's to move aside; a
     // lock, a read error or a full disk says nothing about the file.
-    Load failure(std::string& error, int rc) const {
+    Load failure(std::string& error, int rc) {
         error = sqlite3_errmsg(db);
         const int primary = rc & 0xff;
+        heldElsewhere = primary == SQLITE_BUSY || primary == SQLITE_LOCKED;
         return primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT ? Load::Damaged : Load::Unusable;
     }
 
@@ -136,6 +138,7 @@ struct UserDefault::Impl {
     // Opens the file and reads every row into `loaded`; else the reason, and whether the file
     // itself is at fault.
     Load tryLoad(std::string& error, std::map<std::string, Entry>& loaded) {
+        heldElsewhere = false;
         // Not following a link: the store is written where it is, journal included, never beside
         // a file elsewhere.
         const int rc = sqlite3_open_v2(path.c_str(), &db,
@@ -272,6 +275,8 @@ struct UserDefault::Impl {
     // A file this store made holds nothing of the player's: it goes again rather than being taken
     // for a damaged one at the next launch, and a later flush may make it once more.
     void failedToCreate(const std::string& error) {
+        // Unless another process holds it: then it is that one's, however new.
+        if (heldElsewhere) return keepInMemory("cannot be opened (" + error + "); it was left as it is");
         removeMadeFiles();
         mayCreate = true;
         keepInMemory("cannot be opened (" + error + ")");
@@ -285,14 +290,21 @@ struct UserDefault::Impl {
             return false;
         }
         std::map<std::string, Entry> loaded;
-        if (tryLoad(error, loaded) != Load::Ok) {
-            close();
-            removeMadeFiles();
+        const Load load = tryLoad(error, loaded);
+        if (load == Load::Ok && loaded.empty()) {
+            mayCreate = false;
+            openProblem.clear();
+            return true;
+        }
+        close();
+        // Another process made the file meanwhile: it is that one's to write.
+        if (load == Load::Ok || heldElsewhere) {
+            mayCreate = false;
+            if (load == Load::Ok) error = "another process made the store meanwhile";
             return false;
         }
-        mayCreate = false;
-        openProblem.clear();
-        return true;
+        removeMadeFiles();
+        return false;
     }
 
     bool writeDirty(std::string& error) {
