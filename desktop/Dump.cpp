@@ -1,10 +1,15 @@
 #include "desktop/Dump.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <cstdio>
-#include <fstream>
+#include <cstring>
 
 #include "engine/director/Director.h"
 #include "engine/nodes/Label.h"
@@ -94,26 +99,49 @@ nlohmann::json dumpAll() {
     return j;
 }
 
+namespace {
+
+// Empty when all of `text` reached `path`, else why not.
+std::string writeWhole(const std::string& path, const std::string& text) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) return std::strerror(errno);
+    for (std::size_t done = 0; done < text.size();) {
+        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            const int error = n < 0 ? errno : ENOSPC;
+            ::close(fd);
+            return std::strerror(error);
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    return ::close(fd) == 0 ? std::string() : std::strerror(errno);
+}
+
+}  // namespace
+
 bool writeDump(const std::string& path, std::string& error) {
-    // Written beside the target and renamed into place: a reader polling the file never sees half.
+    // Replaces bytes that are not UTF-8 instead of throwing in the middle of the file.
+    const std::string text = dumpAll().dump(2, ' ', false, nlohmann::json::error_handler_t::replace) + '\n';
+    // A regular file (or none yet) is written beside the target and renamed into place, so a
+    // reader polling it never sees half. Anything else, a device, a pipe or a link such as
+    // /dev/stdout, is written where it is, never replaced.
+    struct stat status {};
+    if (::lstat(path.c_str(), &status) == 0 && !S_ISREG(status.st_mode)) {
+        if (const std::string problem = writeWhole(path, text); !problem.empty()) {
+            error = "writing the dump " + path + " failed (" + problem + ")";
+            return false;
+        }
+        return true;
+    }
     const std::string part = path + ".part";
-    {
-        std::ofstream out(part, std::ios::trunc);
-        if (!out) {
-            error = "cannot write the dump " + path;
-            return false;
-        }
-        // Replaces bytes that are not UTF-8 instead of throwing in the middle of the file.
-        out << dumpAll().dump(2, ' ', false, nlohmann::json::error_handler_t::replace) << '\n';
-        out.flush();
-        if (!out) {
-            error = "writing the dump " + path + " failed";
-            std::remove(part.c_str());
-            return false;
-        }
+    if (const std::string problem = writeWhole(part, text); !problem.empty()) {
+        error = "cannot write the dump " + path + " (" + problem + ")";
+        std::remove(part.c_str());
+        return false;
     }
     if (std::rename(part.c_str(), path.c_str()) != 0) {
-        error = "cannot write the dump " + path;
+        error = "cannot write the dump " + path + " (" + std::strerror(errno) + ")";
         std::remove(part.c_str());
         return false;
     }

@@ -110,6 +110,13 @@ void HostLink::setFrame(long frame) {
     eng::clearException(env);
 }
 
+bool HostLink::finish(std::string& error) {
+    if (!usesJvm()) return true;
+    JNIEnv* env = eng::getEnv();
+    return callForProblem(env, static_cast<jclass>(_configClass), "HostConfig.finish", "finish",
+                          "()Ljava/lang/String;", nullptr, nullptr, error);
+}
+
 bool HostLink::deliver(const std::string& method, const std::string& arg, std::string& error) {
     if (!usesJvm()) return deliverDirect(method, arg, error);
     JNIEnv* env = eng::getEnv();

@@ -21,6 +21,9 @@ public:
     // can reach the host) and the answers go unused. False with `error` on failure.
     bool configure(const std::string& logPath, const std::vector<std::string>& answers, std::string& error);
     void setFrame(long frame);
+    // Closes the host log at the end of the run. False with `error` when a line could not be
+    // written to it (a full disk, a device that refuses).
+    bool finish(std::string& error);
     // Delivers METHOD (ARG) from a host thread and waits for it. False with `error` when the
     // callback is unknown or the game has no such native.
     bool deliver(const std::string& method, const std::string& arg, std::string& error);

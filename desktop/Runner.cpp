@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -12,15 +13,16 @@
 #include <cstring>
 #include <filesystem>
 #include <iostream>
+#include <memory>
 #include <ostream>
 
+#include "desktop/AudioLog.h"
 #include "desktop/Dump.h"
 #include "desktop/FrameRecorder.h"
 #include "desktop/HostLink.h"
 #include "desktop/JvmLauncher.h"
 #include "desktop/Script.h"
 #include "desktop/WindowRun.h"
-#include "engine/audio/SimpleAudioEngine.h"
 #include "engine/base/Log.h"
 #include "engine/director/Director.h"
 #include "engine/director/GLView.h"
@@ -168,9 +170,10 @@ std::string dataDirProblem(const std::string& dir) {
     if (!probe.empty()) ::unlink(probe.c_str());
     if (!wrote) return "cannot be written (" + errnoText(writeError) + ")";
     if (!closed) return "cannot be written (" + errnoText(closeError) + ")";
+    // Only a file of its own is opened here: the store refuses anything else by itself.
     const fs::path store = fs::path(dir) / "UserDefault.sqlite";
-    if (fs::symlink_status(store, ec).type() != fs::file_type::not_found) {
-        const int storeFd = ::open(store.c_str(), O_RDWR | O_CLOEXEC);
+    if (fs::symlink_status(store, ec).type() == fs::file_type::regular) {
+        const int storeFd = ::open(store.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC);
         if (storeFd < 0) return "holds a settings store " + store.string() + " that cannot be written (" +
                                 errnoText(errno) + ")";
         ::close(storeFd);
@@ -178,140 +181,231 @@ std::string dataDirProblem(const std::string& dir) {
     return {};
 }
 
-int runGame(const RunnerOptions& options, std::ostream& err) {
-    eng::setLogToStderr(!options.quiet);
-    if (!options.dumpPath.empty()) std::signal(SIGUSR1, [](int) { g_dumpAsked = 1; });
+namespace {
 
-    Script script;
-    const bool hasScript = !options.scriptPath.empty();
-    if (std::string error; hasScript && !loadScript(options.scriptPath, script, error)) {
-        err << "brindlemarsh: " << error << '\n';
-        return 2;
+// One run, its steps in the order they happen. Each step but the frames gives 0 to go on, else the
+// exit code. Members are declared in the order they are made, so the host goes first at the end.
+class Session {
+public:
+    Session(const RunnerOptions& options, std::ostream& err) : _options(options), _err(err) {}
+
+    // The script, the resource roots and the data directory checked, the engine pointed at them,
+    // the seed and the clock set, the settings store read, the view, the window and the drawing
+    // made.
+    int prepare() {
+        eng::setLogToStderr(!_options.quiet);
+        if (!_options.dumpPath.empty()) std::signal(SIGUSR1, [](int) { g_dumpAsked = 1; });
+        if (const int code = loadInputs(); code != 0) return code;
+        seedAndClock();
+        if (const int code = openStore(); code != 0) return code;
+        return openView();
     }
 
-    std::error_code ec;
-    std::vector<std::string> roots;
-    for (const auto& dir : options.resourceDirs) {
-        if (const std::string problem = resourceDirProblem(dir); !problem.empty()) {
-            err << "brindlemarsh: --resources " << dir << ": " << problem << '\n';
-            return 2;
-        }
-        roots.push_back(fs::absolute(dir, ec).string());
-    }
-    // Without its own data the game would run on blank screens and silence.
-    const std::string shipped = shippedResourcesDir();
-    bool shippedEmpty = false;
-    if (const std::string problem = resourceDirProblem(shipped, &shippedEmpty); !problem.empty() || shippedEmpty) {
-        err << "brindlemarsh: the shipped resources " << shipped << ": " << (shippedEmpty ? "empty" : problem)
-            << '\n';
-        return 2;
-    }
-    roots.push_back(shipped);
-
-    const std::string dataDir = options.dataDir.empty() ? defaultDataDir() : options.dataDir;
-    if (const std::string problem = dataDirProblem(dataDir); !problem.empty()) {
-        err << "brindlemarsh: the data directory " << dataDir << ' ' << problem << '\n';
-        return 1;
-    }
-    const std::string writable = fs::absolute(dataDir, ec).string();
-
-    auto* files = eng::FileUtils::getInstance();
-    files->setResourceRoots(roots);
-    files->setWritablePath(writable);
-    eng::UserDefault::setStorePath((fs::path(writable) / "UserDefault.sqlite").string());
-
-    const std::uint64_t seed =
-        options.seed ? *options.seed
-                     : static_cast<std::uint64_t>(std::chrono::system_clock::now().time_since_epoch().count());
-    eng::sys::seedRandom(seed);
-    if (!options.seed) eng::log("runner: seed %llu", static_cast<unsigned long long>(seed));
-    // Frames, not the director's time: the wall clock goes on while the game is in the background.
-    g_frame = 0;
-    if (options.clockStart) {
-        const std::int64_t start = *options.clockStart;
-        eng::sys::setClock([start] { return start + g_frame.load() / kFramesPerSecond; });
-    }
-
-    auto* director = eng::Director::getInstance();
-    director->setOpenGLView(eng::GLView::createWithRect(
-        "brindlemarsh", eng::Rect(0, 0, static_cast<float>(options.frameWidth), static_cast<float>(options.frameHeight))));
-    // Nobody reads the record of audio calls here, and a long session would only grow it.
-    eng::SimpleAudioEngine::getInstance()->setRecording(false);
-    const std::unique_ptr<WindowRun> window = WindowRun::open(options);
-    // Before the game starts, so that images go to the GPU as their loads complete.
-    FrameRecorder recorder(options);
-    if (const int code = recorder.start(err); code != 0) return code;
-
-    if (!options.noJvm) {
-        JvmSettings jvm;
-        jvm.classPath = options.hostClassPath.empty() ? defaultHostJar() : options.hostClassPath;
-        jvm.checkJni = options.checkJni;
-        if (std::string error; !startJvm(jvm, &error)) {
-            err << "brindlemarsh: cannot start the JVM with " << jvm.classPath << ": " << error
-                << " (--no-jvm runs without the host)\n";
-            return 1;
-        }
-    }
-    HostLink host;
-    if (!options.noJvm && !host.usesJvm()) {
-        err << "brindlemarsh: the host stand-in's classes are not on the class path "
-            << (options.hostClassPath.empty() ? defaultHostJar() : options.hostClassPath)
-            << " (--no-jvm runs without the host)\n";
-        return 1;
-    }
-    if (std::string error; !host.configure(options.hostLog, options.hostAnswers, error)) {
-        err << "brindlemarsh: " << error << '\n';
-        return 1;
-    }
-    host.setFrame(0);
-
-    if (game_app_init) game_app_init(eng::getEnv());
-    if (eng::Application* app = eng::Application::getInstance()) {
-        if (!app->applicationDidFinishLaunching()) eng::log("runner: the launch handler reported failure");
-    } else {
-        eng::log("runner: no game in this program; running an empty scene");
-    }
-    if (!director->getRunningScene() && !director->getNextScene()) director->runWithScene(eng::Scene::create());
-
-    long limit = kDefaultFrames;
-    if (options.frames) limit = *options.frames;
-    else if (script.quitFrame || window) limit = LONG_MAX;
-    else if (hasScript) limit = std::max(kDefaultFrames, script.lastFrame() + 1);
-
-    std::size_t next = 0;
-    for (long frame = 0; frame < limit; ++frame) {
-        g_frame = frame;
-        host.setFrame(frame);
-        if (window && !window->beginFrame()) break;
-        bool quit = false;
-        for (; next < script.events.size() && script.events[next].frame == frame; ++next) {
-            if (!applyEvent(script.events[next], host, options.scriptPath)) {
-                quit = true;
-                break;
+    // The JVM with the host stand-in (unless --no-jvm), then the game's entry and launch handler.
+    int startHost() {
+        if (!_options.noJvm) {
+            JvmSettings jvm;
+            jvm.classPath = hostClassPath();
+            jvm.checkJni = _options.checkJni;
+            if (std::string error; !startJvm(jvm, &error)) {
+                _err << "brindlemarsh: cannot start the JVM with " << jvm.classPath << ": " << error
+                     << " (--no-jvm runs without the host)\n";
+                return 1;
             }
         }
-        if (quit) break;
-        // Frames run faster than real time here: image loads started last frame finish before this
-        // one, so a run is the same however fast the machine is.
-        eng::TextureCache::getInstance()->waitForPendingLoads();
-        director->mainLoop(kFrameStep);
-        recorder.frameDone(frame);
-        if (director->isEnded()) break;
-        if (window) window->endFrame();
-        if (g_dumpAsked) {
-            g_dumpAsked = 0;
-            if (std::string error; !writeDump(options.dumpPath, error)) eng::log("runner: %s", error.c_str());
-        }
-    }
-    if (window) window->finish();
-
-    if (!options.dumpPath.empty()) {
-        if (std::string error; !writeDump(options.dumpPath, error)) {
-            err << "brindlemarsh: " << error << '\n';
+        _host = std::make_unique<HostLink>();
+        if (!_options.noJvm && !_host->usesJvm()) {
+            _err << "brindlemarsh: the host stand-in's classes are not on the class path " << hostClassPath()
+                 << " (--no-jvm runs without the host)\n";
             return 1;
         }
+        if (std::string error; !_host->configure(_options.hostLog, _options.hostAnswers, error)) {
+            _err << "brindlemarsh: " << error << '\n';
+            return 1;
+        }
+        _host->setFrame(0);
+        launchGame();
+        return 0;
     }
-    return recorder.finish(std::cout, err) ? 0 : 1;
+
+    void runFrames() {
+        const long limit = frameLimit();
+        auto* director = eng::Director::getInstance();
+        std::size_t next = 0;
+        for (long frame = 0; frame < limit; ++frame) {
+            _frame = frame;
+            g_frame = frame;
+            _host->setFrame(frame);
+            if (_window && !_window->beginFrame()) break;
+            bool quit = false;
+            for (; next < _script.events.size() && _script.events[next].frame == frame; ++next) {
+                if (!applyEvent(_script.events[next], *_host, _options.scriptPath)) {
+                    quit = true;
+                    break;
+                }
+            }
+            if (quit) break;
+            // Frames run faster than real time here: image loads started last frame finish before
+            // this one, so a run is the same however fast the machine is.
+            eng::TextureCache::getInstance()->waitForPendingLoads();
+            director->mainLoop(kFrameStep);
+            _recorder->frameDone(frame);
+            _audioLog.frameDone(frame);
+            // A flush that failed (a full disk, another process holding the store) is tried again
+            // once a second, so the changes are saved as soon as they can be.
+            if (frame % kFramesPerSecond == kFramesPerSecond - 1) eng::UserDefault::getInstance()->retryFailedFlush();
+            if (director->isEnded()) break;
+            if (_window) _window->endFrame();
+            if (g_dumpAsked) {
+                g_dumpAsked = 0;
+                if (std::string error; !writeDump(_options.dumpPath, error)) eng::log("runner: %s", error.c_str());
+            }
+        }
+    }
+
+    // The window's clean end, the settings saved, the dump, the logs', the screenshots' and the
+    // store's verdicts, and the figures. Every failure is reported.
+    int tearDown() {
+        if (_window) _window->finish();
+        // What the last frame's script lines called before a quit.
+        _audioLog.frameDone(_frame);
+        // A run that ends cleanly saves, headless too.
+        auto* store = eng::UserDefault::getInstance();
+        store->flush();
+        bool ok = true;
+        auto fail = [&](const std::string& message) {
+            _err << "brindlemarsh: " << message << '\n';
+            ok = false;
+        };
+        if (std::string error; !_options.dumpPath.empty() && !writeDump(_options.dumpPath, error)) fail(error);
+        if (std::string error; !_host->finish(error)) fail(error);
+        if (std::string error; !_audioLog.finish(error)) fail(error);
+        if (!_recorder->finish(std::cout, _err)) ok = false;
+        if (const std::size_t pending = store->pendingCount(); pending > 0)
+            fail("the settings store " + eng::UserDefault::getStorePath() + " could not be written (" +
+                 store->getFlushProblem() + "): " + std::to_string(pending) + " change(s) not saved");
+        return ok ? 0 : 1;
+    }
+
+private:
+    int loadInputs() {
+        if (std::string error; hasScript() && !loadScript(_options.scriptPath, _script, error)) {
+            _err << "brindlemarsh: " << error << '\n';
+            return 2;
+        }
+
+        std::error_code ec;
+        std::vector<std::string> roots;
+        for (const auto& dir : _options.resourceDirs) {
+            if (const std::string problem = resourceDirProblem(dir); !problem.empty()) {
+                _err << "brindlemarsh: --resources " << dir << ": " << problem << '\n';
+                return 2;
+            }
+            roots.push_back(fs::absolute(dir, ec).string());
+        }
+        // Without its own data the game would run on blank screens and silence.
+        const std::string shipped = shippedResourcesDir();
+        bool shippedEmpty = false;
+        if (const std::string problem = resourceDirProblem(shipped, &shippedEmpty); !problem.empty() || shippedEmpty) {
+            _err << "brindlemarsh: the shipped resources " << shipped << ": " << (shippedEmpty ? "empty" : problem)
+                 << '\n';
+            return 2;
+        }
+        roots.push_back(shipped);
+
+        const std::string dataDir = _options.dataDir.empty() ? defaultDataDir() : _options.dataDir;
+        if (const std::string problem = dataDirProblem(dataDir); !problem.empty()) {
+            _err << "brindlemarsh: the data directory " << dataDir << ' ' << problem << '\n';
+            return 1;
+        }
+        const std::string writable = fs::absolute(dataDir, ec).string();
+
+        auto* files = eng::FileUtils::getInstance();
+        files->setResourceRoots(roots);
+        files->setWritablePath(writable);
+        eng::UserDefault::setStorePath((fs::path(writable) / "UserDefault.sqlite").string());
+        return 0;
+    }
+
+    // The game must not run on defaults in place of a store that could not be read: its writes
+    // would replace the player's settings.
+    int openStore() {
+        if (const std::string problem = eng::UserDefault::getInstance()->getOpenProblem(); !problem.empty()) {
+            _err << "brindlemarsh: the settings store " << eng::UserDefault::getStorePath() << ' ' << problem << '\n';
+            return 1;
+        }
+        return 0;
+    }
+
+    void seedAndClock() const {
+        const std::uint64_t seed =
+            _options.seed ? *_options.seed
+                          : static_cast<std::uint64_t>(std::chrono::system_clock::now().time_since_epoch().count());
+        eng::sys::seedRandom(seed);
+        if (!_options.seed) eng::log("runner: seed %llu", static_cast<unsigned long long>(seed));
+        // Frames, not the director's time: the wall clock goes on while the game is in the background.
+        g_frame = 0;
+        if (_options.clockStart) {
+            const std::int64_t start = *_options.clockStart;
+            eng::sys::setClock([start] { return start + g_frame.load() / kFramesPerSecond; });
+        }
+    }
+
+    int openView() {
+        eng::Director::getInstance()->setOpenGLView(eng::GLView::createWithRect(
+            "brindlemarsh", eng::Rect(0, 0, static_cast<float>(_options.frameWidth),
+                                      static_cast<float>(_options.frameHeight))));
+        if (std::string error; !_audioLog.open(_options.audioLog, error)) {
+            _err << "brindlemarsh: " << error << '\n';
+            return 1;
+        }
+        _window = WindowRun::open(_options);
+        // Before the game starts, so that images go to the GPU as their loads complete.
+        _recorder = std::make_unique<FrameRecorder>(_options);
+        return _recorder->start(_err);
+    }
+
+    static void launchGame() {
+        if (game_app_init) game_app_init(eng::getEnv());
+        if (eng::Application* app = eng::Application::getInstance()) {
+            if (!app->applicationDidFinishLaunching()) eng::log("runner: the launch handler reported failure");
+        } else {
+            eng::log("runner: no game in this program; running an empty scene");
+        }
+        auto* director = eng::Director::getInstance();
+        if (!director->getRunningScene() && !director->getNextScene()) director->runWithScene(eng::Scene::create());
+    }
+
+    [[nodiscard]] long frameLimit() const {
+        if (_options.frames) return *_options.frames;
+        if (_script.quitFrame || _window) return LONG_MAX;
+        if (hasScript()) return std::max(kDefaultFrames, _script.lastFrame() + 1);
+        return kDefaultFrames;
+    }
+
+    [[nodiscard]] bool hasScript() const { return !_options.scriptPath.empty(); }
+    [[nodiscard]] std::string hostClassPath() const {
+        return _options.hostClassPath.empty() ? defaultHostJar() : _options.hostClassPath;
+    }
+
+    const RunnerOptions& _options;
+    std::ostream& _err;
+    Script _script;
+    long _frame = 0;
+    AudioLog _audioLog;
+    std::unique_ptr<WindowRun> _window;
+    std::unique_ptr<FrameRecorder> _recorder;
+    std::unique_ptr<HostLink> _host;
+};
+
+}  // namespace
+
+int runGame(const RunnerOptions& options, std::ostream& err) {
+    Session session(options, err);
+    if (const int code = session.prepare(); code != 0) return code;
+    if (const int code = session.startHost(); code != 0) return code;
+    session.runFrames();
+    return session.tearDown();
 }
 
 }  // namespace desktop

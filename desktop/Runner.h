@@ -10,9 +10,10 @@
 namespace desktop {
 
 // The process exit code: 0 after a clean run, 1 when the run could not start or finish (JVM,
-// a data directory that cannot be written, dump, a screenshot, drawing that --screenshot or --stats
-// needs), 2 for a bad script or a resource directory (given or shipped) that is missing, empty or
-// cannot be read.
+// a data directory that cannot be written, a settings store that cannot be used or changes to it
+// still not saved at the end, the dump, the host or audio log, a screenshot, drawing that
+// --screenshot or --stats needs), 2 for a bad script or a resource directory (given or shipped)
+// that is missing, empty or cannot be read.
 int runGame(const RunnerOptions& options, std::ostream& err);
 
 // The Resources/ folder shipped with the program: beside the executable's folder if anything of

@@ -86,6 +86,22 @@ CLI::Validator wholeNumberFromZero() {
         "");
 }
 
+// The last second of the year 9999: any wall clock, and far from overflowing once the run's
+// frames are added to it.
+constexpr std::int64_t kMaxClockSeconds = 253'402'300'799;
+
+CLI::Validator clockSeconds() {
+    return CLI::Validator(
+        [](std::string& text) -> std::string {
+            std::int64_t value = 0;
+            std::from_chars(text.data(), text.data() + text.size(), value);
+            return value <= kMaxClockSeconds ? std::string()
+                                             : "needs seconds from 0 to " + std::to_string(kMaxClockSeconds) +
+                                                   " (the end of the year 9999), not '" + text + "'";
+        },
+        "");
+}
+
 }  // namespace
 
 std::optional<int> parseRunnerOptions(int argc, const char* const* argv, RunnerOptions& options, std::ostream& out,
@@ -112,8 +128,9 @@ std::optional<int> parseRunnerOptions(int argc, const char* const* argv, RunnerO
                    "A resource root (repeatable; the first that has a file wins, the shipped Resources/ last)")
         ->type_name("DIR")
         ->allow_extra_args(false);
-    app.add_option("--data-dir", options.dataDir, "The writable directory (default: " + defaultDataDir() + ")")
-        ->type_name("DIR");
+    auto* dataDirOpt =
+        app.add_option("--data-dir", options.dataDir, "The writable directory (default: " + defaultDataDir() + ")")
+            ->type_name("DIR");
     std::uint64_t seed = 0;
     auto* seedOpt = app.add_option("--seed", seed, "Seed for every random draw (default: from the clock)")
                         ->check(wholeNumberFromZero<std::uint64_t>())
@@ -123,20 +140,28 @@ std::optional<int> parseRunnerOptions(int argc, const char* const* argv, RunnerO
         app.add_option("--clock", clockStart,
                        "Wall clock at launch in seconds since 1970, then 1 s per 60 frames (default: the system clock)")
             ->check(wholeNumberFromZero<std::int64_t>())
+            ->check(clockSeconds())
             ->type_name("SECONDS");
-    app.add_option("--host-log", options.hostLog, "Write every call the host receives to FILE, one JSON line each")
-        ->type_name("FILE");
+    auto* hostLogOpt =
+        app.add_option("--host-log", options.hostLog, "Write every call the host receives to FILE, one JSON line each")
+            ->type_name("FILE");
+    auto* audioLogOpt =
+        app.add_option("--audio-log", options.audioLog,
+                       "Write every audio call the game makes (and its sound switches) to FILE, one JSON line each")
+            ->type_name("FILE");
     app.add_option("--host-answer", options.hostAnswers,
                    "What a host method answers (repeatable), e.g. isEnableShowVideoAdStir=true")
         ->type_name("NAME=VALUE")
         ->allow_extra_args(false);
     app.add_flag("--no-jvm", options.noJvm, "Run without the JVM: every host call takes its fallback");
     app.add_flag("--check-jni", options.checkJni, "Start the JVM with -Xcheck:jni");
-    app.add_option("--host-classpath", options.hostClassPath, "Class path of the host stand-in (default: the built jar)")
-        ->type_name("PATH");
-    app.add_option("--script", options.scriptPath, "Script of inputs and events")->type_name("FILE");
-    app.add_option("--dump", options.dumpPath, "Write the running scene and the settings to FILE as JSON at exit")
-        ->type_name("FILE");
+    auto* classPathOpt =
+        app.add_option("--host-classpath", options.hostClassPath, "Class path of the host stand-in (default: the built jar)")
+            ->type_name("PATH");
+    auto* scriptOpt = app.add_option("--script", options.scriptPath, "Script of inputs and events")->type_name("FILE");
+    auto* dumpOpt =
+        app.add_option("--dump", options.dumpPath, "Write the running scene and the settings to FILE as JSON at exit")
+            ->type_name("FILE");
     app.add_flag("--quiet", options.quiet, "No engine log on stderr");
     app.add_flag("--headless", options.headless,
                  "No window even with a display: no sound, frames as fast as they go");
@@ -154,6 +179,14 @@ std::optional<int> parseRunnerOptions(int argc, const char* const* argv, RunnerO
     } catch (const CLI::ParseError& e) {
         // --help comes here too, with code 0; every real error exits with 2.
         return app.exit(e, out, err) == 0 ? 0 : 2;
+    }
+    // An empty name would silently mean the default (the player's own data) or nothing at all.
+    for (const auto* given : {dataDirOpt, hostLogOpt, audioLogOpt, classPathOpt, scriptOpt, dumpOpt}) {
+        if (given->count() > 0 && given->as<std::string>().empty()) {
+            err << "brindlemarsh: " << given->get_name() << ": needs a " << given->get_type_name()
+                << ", not an empty name\n";
+            return 2;
+        }
     }
     if (!parseFrameSize(frameSize, options.frameWidth, options.frameHeight)) {
         err << "brindlemarsh: --frame-size needs WxH with sides 1 to 16384, not '" << frameSize << "'\n";

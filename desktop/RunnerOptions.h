@@ -23,6 +23,7 @@ struct RunnerOptions {
     std::optional<std::uint64_t> seed;
     std::optional<std::int64_t> clockStart;  // wall-clock seconds at launch; unset: the system clock
     std::string hostLog;
+    std::string audioLog;                   // empty: none
     std::vector<std::string> hostAnswers;   // NAME=VALUE, already checked
     bool noJvm = false;
     bool checkJni = false;

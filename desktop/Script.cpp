@@ -43,6 +43,8 @@ constexpr Keyword kKeywords[] = {
 std::string parseLine(const std::vector<std::string>& t, ScriptEvent& event) {
     if (!number(t[0], event.frame) || event.frame < 0)
         return "'" + t[0] + "' is not a frame number (a whole number from 0)";
+    if (event.frame > kMaxScriptFrame)
+        return "frame " + t[0] + " is past the last frame a script can name (" + std::to_string(kMaxScriptFrame) + ")";
     if (t.size() < 2) return "a frame number needs an event after it";
     const Keyword* keyword = nullptr;
     for (const auto& k : kKeywords) {

@@ -14,6 +14,10 @@
 
 namespace desktop {
 
+// The last frame a line can name: about 500 years at 60 frames a second, far past any session and
+// far from overflowing the frame arithmetic.
+constexpr long kMaxScriptFrame = 999'999'999'999;
+
 struct ScriptEvent {
     enum class Kind { Down, Move, Up, Cancel, Background, Foreground, Host, Quit };
     int line = 0;

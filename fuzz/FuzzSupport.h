@@ -1,7 +1,7 @@
 #pragma once
 // Shared set-up of the fuzz targets: the engine's singletons point at a scratch folder, logging
-// stays off stderr (a hostile input may log on every run), and a reader that wants a file gets the
-// input written to one.
+// stays off stderr (a hostile input may log on every run), a reader that wants a file gets the
+// input written to one, and every input ends as a frame does.
 #include <unistd.h>
 
 #include <cstddef>
@@ -12,6 +12,7 @@
 #include <string>
 
 #include "engine/base/Log.h"
+#include "engine/base/Ref.h"
 #include "engine/resources/FileUtils.h"
 
 namespace fuzz {
@@ -37,5 +38,9 @@ inline std::string writeInput(const std::string& name, const std::uint8_t* data,
     out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
     return path.string();
 }
+
+// Ends an input as the engine ends a frame: what was handed out for autorelease is released, so
+// whatever an input leaves behind is a leak the leak checker sees.
+inline void endInput() { eng::AutoreleasePool::getInstance().clear(); }
 
 }  // namespace fuzz

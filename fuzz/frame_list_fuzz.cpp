@@ -15,5 +15,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     cache->removeSpriteFrames();
     eng::SpriteFrameCache::destroyInstance();
     eng::TextureCache::destroyInstance();
+    fuzz::endInput();
     return 0;
 }

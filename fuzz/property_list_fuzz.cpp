@@ -7,5 +7,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const eng::Value v = eng::parsePropertyList(reinterpret_cast<const char*>(data), size, "fuzz input");
     // The writer takes what the reader gives.
     (void)eng::propertyListXml(v);
+    fuzz::endInput();
     return 0;
 }

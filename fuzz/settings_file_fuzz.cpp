@@ -21,5 +21,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fuzz::checkEverySetting();
     eng::UserDefault::getInstance()->flush();
     eng::UserDefault::destroyInstance();
+    fuzz::endInput();
     return 0;
 }

@@ -13,5 +13,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (stage.moves.empty() || stage.speeds.size() < stage.moves.size()) std::abort();
     for (float speed : stage.speeds)
         if (!(speed >= 0.1f && speed <= 10.f)) std::abort();
+    fuzz::endInput();
     return 0;
 }

@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Builds the fuzz targets (the fuzz preset: clang, libFuzzer, ASan + UBSan) and runs each for
 # SECONDS (default 30), a few at a time, seeded from the shipped files and the committed
-# regressions. A crash, a sanitizer report, memory past -rss_limit_mb or an input slower than
-# -timeout fails the run; the input is kept in build-fuzz/findings/TARGET/ (commit it to
-# fuzz/regressions/TARGET/ once fixed, and ctest replays it in every build).
+# regressions. A crash, a sanitizer report (a leak included), memory past -rss_limit_mb or an
+# input slower than -timeout fails the run; the input is kept in build-fuzz/findings/TARGET/
+# (commit it to fuzz/regressions/TARGET/ once fixed, and ctest replays it in every build).
 #   tools/fuzz.sh [SECONDS] [TARGET...]     e.g. tools/fuzz.sh 3600 property_list
 # Locally each run draws a new random seed and keeps growing its corpus in build-fuzz/corpus/, so
 # longer and repeated runs go further. With FUZZ_SEED (or CI) set, as CI runs it, every target
@@ -33,7 +33,8 @@ run_one() {
   local t="$1" corpus="$corpus_root/$1" findings="build-fuzz/findings/$1" log="build-fuzz/logs/$1.log"
   mkdir -p "$corpus" "$findings" build-fuzz/logs
   # shellcheck disable=SC2046
-  if ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 \
+  # Leaks count: every harness releases what an input made before the next one.
+  if ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
       "build-fuzz/bin/fuzz_$t" "${seed_option[@]}" -max_total_time="$seconds" -rss_limit_mb=1536 -malloc_limit_mb=1536 -timeout=10 \
       -max_len=65536 -print_final_stats=1 -artifact_prefix="$findings/" "$corpus" $(cat "build-fuzz/fuzz/$t.inputs") \
       >"$log" 2>&1; then

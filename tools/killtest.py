@@ -6,13 +6,17 @@ playing an endless run well enough to beat the stored best scores, so that its e
 table) is killed with SIGKILL at a random moment,
 then the runner is launched again on the same data directory. After every kill: the relaunch
 exits 0, nothing was moved aside as unreadable, and every value the store reported committed
-before the kill (BM_STORE_FLUSH_LOG) is what the relaunched store holds. Seeded: the same seed
-kills at the same moments, as far as the machine's speed allows.
+before the kill (BM_STORE_FLUSH_LOG) is what the relaunched store holds. Every fifth kill is first
+followed by a relaunch that cannot have the store, taking turns: another process holds it locked,
+or the disk is full (no file may grow past 4 KB). That relaunch must exit 1 naming the store and
+move nothing aside, and the locked store must not change. Seeded: the same seed kills at the same
+moments, as far as the machine's speed allows.
 """
 import argparse
 import json
 import os
 import random
+import resource
 import shutil
 import signal
 import subprocess
@@ -108,6 +112,56 @@ def same(expected, actual):
     return actual == text
 
 
+HOLDER = """
+import sqlite3, sys
+db = sqlite3.connect(sys.argv[1], isolation_level=None)
+db.execute("BEGIN EXCLUSIVE")
+print("held", flush=True)
+sys.stdin.read()
+db.execute("COMMIT")
+"""
+
+
+def disk_full():
+    """In the child: writes past 4 KB into any file fail with an error, as on a full disk."""
+    signal.signal(signal.SIGXFSZ, signal.SIG_IGN)
+    resource.setrlimit(resource.RLIMIT_FSIZE, (4096, resource.getrlimit(resource.RLIMIT_FSIZE)[1]))
+
+
+def blocked_relaunch(base, data, locked):
+    """A relaunch that cannot have the store: what went wrong, or None."""
+    store = os.path.join(data, "UserDefault.sqlite")
+    env = {k: v for k, v in os.environ.items() if k != "BM_STORE_FLUSH_LOG"}
+    holder = None
+    try:
+        if locked:
+            holder = subprocess.Popen([sys.executable, "-c", HOLDER, store], stdin=subprocess.PIPE,
+                                      stdout=subprocess.PIPE, text=True)
+            if holder.stdout.readline().strip() != "held":
+                return "the lock on the store could not be taken"
+        # Read by this process, which holds no lock: closing a file drops its own process's locks.
+        with open(store, "rb") as f:
+            before = f.read()
+        run = subprocess.run(base + ["--frames", "2", "--seed", "1"], env=env, stdout=subprocess.DEVNULL,
+                             stderr=subprocess.PIPE, text=True, timeout=300,
+                             preexec_fn=None if locked else disk_full)
+        with open(store, "rb") as f:
+            after = f.read()
+    finally:
+        if holder:
+            holder.communicate("")
+    what = "locked" if locked else "on a full disk"
+    if run.returncode != 1 or f"the settings store {store}" not in run.stderr:
+        return f"the relaunch with the store {what} exited {run.returncode}: {run.stderr[-500:]}"
+    aside = [n for n in os.listdir(data) if "corrupt" in n]
+    if aside:
+        return f"the relaunch with the store {what} moved it aside: {aside}"
+    # On a full disk a hot journal left by the kill may be rolled back in part: the next open ends it.
+    if locked and after != before:
+        return "the relaunch with the store locked changed it"
+    return None
+
+
 def main():
     ap = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     ap.add_argument("--runner", default="build/bin/brindlemarsh")
@@ -159,7 +213,7 @@ def main():
               f"{len(committed)} keys, endless best scores {best}")
 
     truth = committed
-    stores = 0
+    stores = blocked = 0
     kills = attempts = 0
     failures = []
     while kills < args.kills and attempts < args.kills * 3:
@@ -178,10 +232,17 @@ def main():
         # Keep only what is certain, so the relaunch's blocks follow a clean log.
         _rewrite_committed(flush_log, committed)
 
+        where = f"kill {kills} (attempt {attempts}, {delay:.3f} s in)"
+        if kills % 5 == 0 and proc.returncode == -signal.SIGKILL:
+            problem = blocked_relaunch(base, data, locked=kills % 10 == 5)
+            if problem:
+                failures.append(f"{where}: {problem}")
+                break
+            blocked += 1
+
         dump = os.path.join(work, "dump.json")
         relaunch = subprocess.run(base + ["--frames", "2", "--seed", "1", "--dump", dump], env=env,
                                   stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True, timeout=300)
-        where = f"kill {kills} (attempt {attempts}, {delay:.3f} s in)"
         if relaunch.returncode != 0:
             failures.append(f"{where}: the relaunch exited {relaunch.returncode}: {relaunch.stderr[-500:]}")
             break
@@ -223,7 +284,8 @@ def main():
         return 1
     best = [truth[k][1] for k in ENDLESS_BEST if k in truth]
     print(f"killtest: {kills} kills, every committed value found after each; {stores} of {attempts} sessions "
-          f"stored an endless best score (now {best}); 1 passed, 0 failed")
+          f"stored an endless best score (now {best}); {blocked} relaunches on a locked or full store exited 1 "
+          f"and moved nothing aside; 1 passed, 0 failed")
     return 0
 
 

@@ -22,6 +22,14 @@
 
 namespace {
 
+// "key_time_off" is a 32-bit int, so from 2038 it holds the time's low 32 bits. Taken modulo 2^32
+// the difference is right for absences of up to 68 years either way and reads the stamps of today's
+// stores unchanged; a missing stamp (0) still counts from 1970.
+std::int64_t secondsAway(std::int64_t now, std::int32_t timeOff) {
+    if (timeOff == 0) return now;
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(now) - static_cast<std::uint32_t>(timeOff));
+}
+
 constexpr const char* kTotalTimerKey = "key_total_timer";
 constexpr const char* kTimeOffKey = "key_time_off";
 // Three hours or more away make the rewarded-video offer due at once.
@@ -124,9 +132,8 @@ void AppDelegate::applicationWillEnterForeground() {
     eng::log("---- ON TIME %d", static_cast<int>(now));
 
     auto* store = eng::UserDefault::getInstance();
-    const std::int64_t timeOff = store->getIntegerForKey(kTimeOffKey, 0);
     // Signed, so a clock set back leaves the timer alone.
-    if (now - timeOff > kLongAbsenceSeconds) {
+    if (secondsAway(now, store->getIntegerForKey(kTimeOffKey, 0)) > kLongAbsenceSeconds) {
         store->setFloatForKey(kTotalTimerKey, kLongAbsenceTimer);
         store->flush();
     }

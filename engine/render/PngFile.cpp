@@ -1,6 +1,7 @@
 #include "engine/render/PngFile.h"
 
 #include <png.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -96,7 +97,11 @@ bool writeFile(const std::string& path, int width, int height, const Color4B& co
         log("PNG: cannot write '%s': empty image (%d x %d)", path.c_str(), width, height);
         return false;
     }
-    const std::string temp = path + ".tmp-" + std::to_string(::getpid());
+    // A regular file (or none yet) is replaced whole through a file beside it; anything else (a
+    // device, a pipe, a link such as /dev/stdout) is written where it is, never replaced.
+    struct stat status {};
+    const bool inPlace = ::lstat(path.c_str(), &status) == 0 && !S_ISREG(status.st_mode);
+    const std::string temp = inPlace ? path : path + ".tmp-" + std::to_string(::getpid());
     FILE* file = std::fopen(temp.c_str(), "wb");
     if (!file) {
         log("PNG: cannot write '%s': %s", path.c_str(), std::strerror(errno));
@@ -104,7 +109,7 @@ bool writeFile(const std::string& path, int width, int height, const Color4B& co
     }
     WriteState state;
     bool ok = encode(file, width, height, color, pixels, withAlpha, state);
-    if (std::fflush(file) != 0 || ::fsync(::fileno(file)) != 0) {
+    if (std::fflush(file) != 0 || (!inPlace && ::fsync(::fileno(file)) != 0)) {
         if (ok) state.error = std::strerror(errno);
         ok = false;
     }
@@ -113,6 +118,10 @@ bool writeFile(const std::string& path, int width, int height, const Color4B& co
         ok = false;
     }
     std::error_code ec;
+    if (inPlace) {
+        if (!ok) log("PNG: cannot write '%s': %s", path.c_str(), state.error.c_str());
+        return ok;
+    }
     if (ok) {
         std::filesystem::rename(temp, path, ec);
         if (ec) {

@@ -8,8 +8,9 @@
 namespace eng::png {
 
 // An image of one colour, 8 bits per channel, RGBA (or RGB without alpha). Written to a temporary
-// file beside `path` and renamed into place. Returns false (with one log line) on any failure,
-// leaving no file behind.
+// file beside `path` and renamed into place; a `path` that is there but not a regular file (a
+// device, a pipe, a link) is written in place instead. Returns false (with one log line) on any
+// failure, leaving no file behind.
 bool writeSolid(const std::string& path, int width, int height, const Color4B& color, bool withAlpha = true);
 
 // An upright RGBA picture (top row first, straight alpha) written the same way; without alpha the

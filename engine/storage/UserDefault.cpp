@@ -25,6 +25,10 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr const char* kFileName = "UserDefault.sqlite";
+// A reader holding the store at launch is waited for this long; a flush waits less, since it
+// fails softly and is tried again.
+constexpr int kLoadLockWaitMs = 2000;
+constexpr int kFlushLockWaitMs = 250;
 
 UserDefault* g_instance = nullptr;
 std::string g_storePath;  // empty: the default location
@@ -76,6 +80,10 @@ struct UserDefault::Impl {
     std::set<std::string> dirty;  // keys written or deleted since the last good flush
     std::size_t flushes = 0;
     bool flushFailureReported = false;
+    std::string openProblem;   // why no file is in use; empty when one is
+    bool mayCreate = false;    // there was no file: a later flush may make it
+    bool heldElsewhere = false;  // the last load failed on another process's lock
+    std::string flushProblem;  // why the last flush failed; empty when it did not
 
     ~Impl() { close(); }
 
@@ -111,41 +119,67 @@ struct UserDefault::Impl {
         return false;
     }
 
-    // Opens the file and reads every row; false with the reason if the file is not a usable store.
-    bool tryLoad(std::string& error) {
-        if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK) {
+    enum class Load { Ok, Damaged, Unusable };
+
+    // Only a file that is not a database, or is one with damage, is the store's to move aside; a
+    // lock, a read error or a full disk says nothing about the file.
+    Load failure(std::string& error, int rc) {
+        error = sqlite3_errmsg(db);
+        const int primary = rc & 0xff;
+        heldElsewhere = primary == SQLITE_BUSY || primary == SQLITE_LOCKED;
+        return primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT ? Load::Damaged : Load::Unusable;
+    }
+
+    Load run(const char* sql, std::string& error) {
+        const int rc = sqlite3_exec(db, sql, nullptr, nullptr, nullptr);
+        return rc == SQLITE_OK ? Load::Ok : failure(error, rc);
+    }
+
+    // Opens the file and reads every row into `loaded`; else the reason, and whether the file
+    // itself is at fault.
+    Load tryLoad(std::string& error, std::map<std::string, Entry>& loaded) {
+        heldElsewhere = false;
+        // Not following a link: the store is written where it is, journal included, never beside
+        // a file elsewhere.
+        const int rc = sqlite3_open_v2(path.c_str(), &db,
+                                       SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOFOLLOW, nullptr);
+        if (rc != SQLITE_OK) {
             error = db ? sqlite3_errmsg(db) : "cannot open";
-            return false;
+            return Load::Unusable;
         }
-        // One process owns the store; a short wait only covers a reader such as the sqlite3 tool.
-        sqlite3_busy_timeout(db, 250);
+        // Another process holding the store (a second runner, a backup, the sqlite3 tool) is
+        // waited for a while before the store gives up on the file.
+        sqlite3_busy_timeout(db, kLoadLockWaitMs);
         // A rollback journal with full sync: a commit is on disk before flush() returns, and an
         // interrupted one is rolled back at the next open.
-        if (!exec("PRAGMA journal_mode=DELETE; PRAGMA synchronous=FULL;", error)) return false;
-        if (!exec("CREATE TABLE IF NOT EXISTS kv(key TEXT PRIMARY KEY, type TEXT, value TEXT)", error)) return false;
+        if (Load l = run("PRAGMA journal_mode=DELETE; PRAGMA synchronous=FULL;", error); l != Load::Ok) return l;
+        if (Load l = run("CREATE TABLE IF NOT EXISTS kv(key TEXT PRIMARY KEY, type TEXT, value TEXT)", error);
+            l != Load::Ok)
+            return l;
 
         sqlite3_stmt* check = nullptr;
-        if (sqlite3_prepare_v2(db, "PRAGMA quick_check", -1, &check, nullptr) != SQLITE_OK) {
-            error = sqlite3_errmsg(db);
-            return false;
-        }
-        int rc = sqlite3_step(check);
-        std::string verdict =
-            rc == SQLITE_ROW && sqlite3_column_text(check, 0) ? reinterpret_cast<const char*>(sqlite3_column_text(check, 0)) : "";
-        if (rc != SQLITE_ROW) verdict = sqlite3_errmsg(db);
+        if (const int prc = sqlite3_prepare_v2(db, "PRAGMA quick_check", -1, &check, nullptr); prc != SQLITE_OK)
+            return failure(error, prc);
+        int step = sqlite3_step(check);
+        const std::string verdict = step == SQLITE_ROW && sqlite3_column_text(check, 0)
+                                        ? reinterpret_cast<const char*>(sqlite3_column_text(check, 0))
+                                        : "";
         sqlite3_finalize(check);
+        if (step != SQLITE_ROW) return failure(error, step);
         if (verdict != "ok") {
             error = verdict.empty() ? "integrity check failed" : verdict;
-            return false;
+            return Load::Damaged;
         }
 
         sqlite3_stmt* select = nullptr;
-        if (sqlite3_prepare_v2(db, "SELECT key, type, value FROM kv", -1, &select, nullptr) != SQLITE_OK) {
-            error = sqlite3_errmsg(db);
-            return false;
+        if (const int prc = sqlite3_prepare_v2(db, "SELECT key, type, value FROM kv", -1, &select, nullptr);
+            prc != SQLITE_OK) {
+            // A table of that name with other columns: not this store's file.
+            const Load l = failure(error, prc);
+            return (prc & 0xff) == SQLITE_ERROR ? Load::Damaged : l;
         }
-        std::map<std::string, Entry> loaded;
-        while ((rc = sqlite3_step(select)) == SQLITE_ROW) {
+        loaded.clear();
+        while ((step = sqlite3_step(select)) == SQLITE_ROW) {
             const unsigned char* k = sqlite3_column_text(select, 0);
             const unsigned char* t = sqlite3_column_text(select, 1);
             const unsigned char* v = sqlite3_column_text(select, 2);
@@ -160,18 +194,42 @@ struct UserDefault::Impl {
             if (v) e.text.assign(reinterpret_cast<const char*>(v), static_cast<std::size_t>(sqlite3_column_bytes(select, 2)));
             loaded[key] = std::move(e);
         }
-        if (rc != SQLITE_DONE) error = sqlite3_errmsg(db);
+        const Load l = step == SQLITE_DONE ? Load::Ok : failure(error, step);
         sqlite3_finalize(select);
-        if (rc != SQLITE_DONE) return false;
-        entries = std::move(loaded);
-        return true;
+        if (l == Load::Ok) sqlite3_busy_timeout(db, kFlushLockWaitMs);
+        return l;
     }
 
     static std::string freeAsideName(const std::string& base) {
         std::error_code ec;
         std::string name = base;
-        for (int i = 1; fs::exists(name, ec); ++i) name = base + "-" + std::to_string(i);
+        for (int i = 1; fs::exists(fs::symlink_status(name, ec)); ++i) name = base + "-" + std::to_string(i);
         return name;
+    }
+
+    // What keeps the store from using its file at all, as a phrase after the file's name.
+    [[nodiscard]] std::string refusedFile() const {
+        std::error_code ec;
+        for (const std::string& file : {path, path + "-journal"}) {
+            const fs::file_status status = fs::symlink_status(file, ec);
+            const char* what = file == path ? "" : "'s journal";
+            if (status.type() == fs::file_type::symlink)
+                return std::string("is refused: its file") + what + " is a symbolic link, which is not followed";
+            if (fs::exists(status) && status.type() != fs::file_type::regular)
+                return std::string("is refused: its file") + what + " is not a regular file";
+        }
+        return {};
+    }
+
+    void removeMadeFiles() const {
+        std::error_code ec;
+        for (const char* suffix : {"", "-journal"}) fs::remove(path + suffix, ec);
+    }
+
+    void keepInMemory(std::string problem) {
+        close();
+        log("UserDefault: store '%s' %s; keeping settings in memory only", path.c_str(), problem.c_str());
+        openProblem = std::move(problem);
     }
 
     void open(const std::string& newPath) {
@@ -180,44 +238,77 @@ struct UserDefault::Impl {
         entries.clear();
         dirty.clear();
         flushFailureReported = false;
-        std::string error;
-        if (tryLoad(error)) return;
-        close();
+        openProblem.clear();
+        flushProblem.clear();
+        mayCreate = false;
+        if (std::string refused = refusedFile(); !refused.empty()) return keepInMemory(std::move(refused));
 
         std::error_code ec;
-        if (!fs::exists(path, ec)) {
-            // Nothing to move aside: the location itself is unusable (e.g. a missing directory).
-            log("UserDefault: store '%s' cannot be opened (%s); keeping settings in memory only", path.c_str(),
-                error.c_str());
+        const bool existed = fs::exists(fs::symlink_status(path, ec));
+        std::string error;
+        std::map<std::string, Entry> loaded;
+        const Load load = tryLoad(error, loaded);
+        if (load == Load::Ok) {
+            entries = std::move(loaded);
             return;
         }
+        close();
+        if (!existed) return failedToCreate(error);
+        if (load == Load::Unusable) return keepInMemory("cannot be opened (" + error + "); it was left as it is");
+
         const std::string aside = freeAsideName(path + ".corrupt-" + std::to_string(sys::timeNow()));
         fs::rename(path, aside, ec);
         if (ec) {
-            log("UserDefault: store '%s' is unreadable (%s) and cannot be moved aside (%s); keeping settings in "
-                "memory only",
-                path.c_str(), error.c_str(), ec.message().c_str());
-            return;
+            return keepInMemory("is unreadable (" + error + ") and cannot be moved aside (" + ec.message() + ")");
         }
         // A journal left beside a broken file belongs to it, not to the fresh store.
         const std::string journal = path + "-journal";
         if (fs::exists(journal, ec)) fs::rename(journal, aside + "-journal", ec);
         log("UserDefault: store '%s' is unreadable (%s); moved aside to '%s', starting from defaults", path.c_str(),
             error.c_str(), aside.c_str());
-        entries.clear();
-        if (!tryLoad(error)) {
+        if (tryLoad(error, loaded) != Load::Ok) {
             close();
-            entries.clear();
-            log("UserDefault: cannot create a fresh store at '%s' (%s); keeping settings in memory only",
-                path.c_str(), error.c_str());
+            failedToCreate(error);
         }
     }
 
-    bool writeDirty(std::string& error) {
-        if (!db) {
-            error = "no store file";
+    // A file this store made holds nothing of the player's: it goes again rather than being taken
+    // for a damaged one at the next launch, and a later flush may make it once more.
+    void failedToCreate(const std::string& error) {
+        // Unless another process holds it: then it is that one's, however new.
+        if (heldElsewhere) return keepInMemory("cannot be opened (" + error + "); it was left as it is");
+        removeMadeFiles();
+        mayCreate = true;
+        keepInMemory("cannot be opened (" + error + ")");
+    }
+
+    // Makes the file that could not be made at open, if it still is not there.
+    bool createLate(std::string& error) {
+        std::error_code ec;
+        if (!mayCreate || fs::exists(fs::symlink_status(path, ec))) {
+            error = "the store file is not in use: it " + openProblem;
             return false;
         }
+        std::map<std::string, Entry> loaded;
+        const Load load = tryLoad(error, loaded);
+        if (load == Load::Ok && loaded.empty()) {
+            mayCreate = false;
+            openProblem.clear();
+            return true;
+        }
+        close();
+        // Another process made the file meanwhile: it is that one's to write.
+        if (load == Load::Ok || heldElsewhere) {
+            mayCreate = false;
+            if (load == Load::Ok) error = "another process made the store meanwhile";
+            return false;
+        }
+        removeMadeFiles();
+        return false;
+    }
+
+    bool writeDirty(std::string& error) {
+        if (!db && !createLate(error)) return false;
         if (!exec("BEGIN IMMEDIATE", error)) return false;
         sqlite3_stmt* upsert = nullptr;
         sqlite3_stmt* erase = nullptr;
@@ -271,6 +362,33 @@ struct UserDefault::Impl {
             else text += "set\t" + key + "\t" + typeName(found->second.type) + "\t" + found->second.text + "\n";
         }
         return text;
+    }
+
+    void flushPending() {
+        if (dirty.empty()) {
+            flushProblem.clear();
+            return;
+        }
+        std::string error;
+        const bool logged = std::getenv("BM_STORE_FLUSH_LOG") != nullptr;
+        if (logged) appendFlushLog(pendingForFlushLog());
+        const bool written = writeDirty(error);
+        if (logged) appendFlushLog(written ? "commit\n" : "failed\n");
+        if (written) {
+            if (flushFailureReported)
+                log("UserDefault: flush to '%s' succeeded after failing; %zu change(s) written", path.c_str(),
+                    dirty.size());
+            dirty.clear();
+            flushFailureReported = false;
+            flushProblem.clear();
+            return;
+        }
+        // Reported once per run of failures; the changes stay pending for the next flush.
+        if (!flushFailureReported)
+            log("UserDefault: flush to '%s' failed (%s); %zu change(s) kept pending", path.c_str(), error.c_str(),
+                dirty.size());
+        flushFailureReported = true;
+        flushProblem = error.empty() ? "failed" : error;
     }
 
     void set(const char* key, Value::Type type, std::string text) {
@@ -415,22 +533,22 @@ void UserDefault::deleteValueForKey(const char* key) {
 void UserDefault::flush() {
     std::lock_guard<std::mutex> lock(_impl->mutex);
     ++_impl->flushes;
-    if (_impl->dirty.empty()) return;
-    std::string error;
-    const bool logged = std::getenv("BM_STORE_FLUSH_LOG") != nullptr;
-    if (logged) Impl::appendFlushLog(_impl->pendingForFlushLog());
-    const bool written = _impl->writeDirty(error);
-    if (logged) Impl::appendFlushLog(written ? "commit\n" : "failed\n");
-    if (written) {
-        _impl->dirty.clear();
-        _impl->flushFailureReported = false;
-        return;
-    }
-    // Reported once per run of failures; the changes stay pending for the next flush.
-    if (!_impl->flushFailureReported)
-        log("UserDefault: flush to '%s' failed (%s); %zu change(s) kept pending", _impl->path.c_str(), error.c_str(),
-            _impl->dirty.size());
-    _impl->flushFailureReported = true;
+    _impl->flushPending();
+}
+
+void UserDefault::retryFailedFlush() {
+    std::lock_guard<std::mutex> lock(_impl->mutex);
+    if (!_impl->flushProblem.empty()) _impl->flushPending();
+}
+
+std::string UserDefault::getOpenProblem() const {
+    std::lock_guard<std::mutex> lock(_impl->mutex);
+    return _impl->openProblem;
+}
+
+std::string UserDefault::getFlushProblem() const {
+    std::lock_guard<std::mutex> lock(_impl->mutex);
+    return _impl->flushProblem;
 }
 
 std::map<std::string, Value> UserDefault::getAllKeys() {

@@ -2,8 +2,14 @@
 // The key-value settings store. Reads and writes go to memory; flush() makes the pending writes
 // durable in one SQLite transaction, so a crash leaves either the old or the new store, never a mix.
 // Writes not yet flushed are lost when the process dies (and when the instance is destroyed):
-// only flush() persists. Reads never create a key. An unreadable store file is moved aside and the
-// store starts from defaults.
+// only flush() persists. Reads never create a key.
+//
+// A store file that is not a database, or one with damage, is moved aside and the store starts
+// from defaults. Any other file it cannot use is left exactly as it is and the settings are kept
+// in memory only (getOpenProblem() says why): one still locked by another process after a wait of
+// two seconds, a read error, a symbolic link (never followed) or anything but a regular file. A
+// file the store made itself and could not set up, as on a full disk, is removed again; a later
+// flush tries to make it once more.
 //
 // On disk: one file (default: the writable directory + "UserDefault.sqlite") with the table
 // kv(key TEXT PRIMARY KEY, type TEXT, value TEXT), types "bool", "int", "float", "double", "string".
@@ -46,6 +52,15 @@ public:
     // Writes every pending change in one transaction. On failure the changes stay pending (and
     // are retried by the next flush), with one log line.
     void flush();
+    // Flushes again when the last flush failed (a full disk, a lock), else does nothing, so a
+    // caller can retry now and then without writing what the game left unflushed. Not counted by
+    // flushCount().
+    void retryFailedFlush();
+    // Empty when the store file is in use; else, as a phrase after the file's name, why the
+    // settings are kept in memory only.
+    [[nodiscard]] std::string getOpenProblem() const;
+    // Why the last flush failed, empty when it did not; its changes are still pending.
+    [[nodiscard]] std::string getFlushProblem() const;
 
     // --- test and runner hooks --------------------------------------------------------------
     // Every key as the reads see it (pending writes included), typed.

@@ -13,7 +13,15 @@
 namespace desktop {
 namespace {
 
-TEST(RunGame, FixedClockAdvancesOneSecondEverySixtyFrames) {
+struct ClockCase {
+    std::int64_t start;
+    long frames;
+    std::int64_t after;
+};
+
+class RunGameClock : public ::testing::TestWithParam<ClockCase> {};
+
+TEST_P(RunGameClock, FixedClockAdvancesOneSecondEverySixtyFrames) {
     const eng::test::TempDir data("bm_rungame");
     ASSERT_TRUE(data.ok());
     RunnerOptions options;
@@ -21,14 +29,20 @@ TEST(RunGame, FixedClockAdvancesOneSecondEverySixtyFrames) {
     options.headless = true;
     options.quiet = true;
     options.dataDir = data.str();
-    options.frames = 121;  // frames 0 to 120: two seconds on
-    options.clockStart = 1'000'000'000;
+    options.frames = GetParam().frames;
+    options.clockStart = GetParam().start;
     std::ostringstream err;
 
     ASSERT_EQ(runGame(options, err), 0) << err.str();
 
-    EXPECT_EQ(eng::sys::timeNow(), 1'000'000'002);
+    EXPECT_EQ(eng::sys::timeNow(), GetParam().after);
 }
+
+INSTANTIATE_TEST_SUITE_P(Clocks, RunGameClock,
+                         ::testing::Values(ClockCase{1'000'000'000, 121, 1'000'000'002},  // frames 0 to 120
+                                           // Past 2038, and the latest clock the runner takes.
+                                           ClockCase{4'102'444'800, 61, 4'102'444'801},
+                                           ClockCase{253'402'300'799, 61, 253'402'300'800}));
 
 }  // namespace
 }  // namespace desktop

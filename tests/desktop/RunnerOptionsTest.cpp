@@ -64,7 +64,8 @@ TEST(RunnerOptions, HelpListsEveryOptionAndExitsZero) {
     const Parsed p = parse({"--help"});
     ASSERT_EQ(p.code, 0);
     for (const char* name : {"--frames", "--frame-size", "--resources", "--data-dir", "--seed", "--clock", "--host-log",
-                             "--host-answer", "--no-jvm", "--check-jni", "--host-classpath", "--script", "--dump", "--quiet"})
+                             "--host-answer", "--no-jvm", "--check-jni", "--host-classpath", "--script", "--dump", "--quiet",
+                             "--audio-log"})
         EXPECT_NE(p.out.find(name), std::string::npos) << name;
 }
 
@@ -99,6 +100,15 @@ INSTANTIATE_TEST_SUITE_P(
                       BadCase{{"--seed", "x"}, "--seed: needs a whole number from 0, not 'x'"},
                       BadCase{{"--seed", "-1"}, "--seed: needs a whole number from 0, not '-1'"},
                       BadCase{{"--clock", "-5"}, "--clock: needs a whole number from 0, not '-5'"},
+                      // Far enough that the frames added to it would overflow.
+                      BadCase{{"--clock", "9223372036854775807"}, "--clock: needs seconds from 0 to 253402300799"},
+                      BadCase{{"--clock", "253402300800"}, "--clock: needs seconds from 0 to 253402300799"},
+                      // An empty name would mean the player's own data, or silently nothing.
+                      BadCase{{"--data-dir", ""}, "--data-dir: needs a DIR, not an empty name"},
+                      BadCase{{"--script", ""}, "--script: needs a FILE, not an empty name"},
+                      BadCase{{"--dump", ""}, "--dump: needs a FILE, not an empty name"},
+                      BadCase{{"--host-log", ""}, "--host-log: needs a FILE, not an empty name"},
+                      BadCase{{"--host-classpath", ""}, "--host-classpath: needs a PATH, not an empty name"},
                       BadCase{{"--host-answer", "noSuchMethod=true"}, "noSuchMethod"},
                       BadCase{{"--host-answer", "getIsConnected=maybe"}, "getIsConnected"},
                       BadCase{{"--host-answer", "getIsConnected"}, "NAME=VALUE"},

@@ -188,6 +188,27 @@ std::string validStoreWithManyRows(const std::string& path) {
     return path;
 }
 
+// Where the first page of a table or index (by its name in the schema) lies in the file, and the
+// page size.
+std::pair<long, long> pageOf(const std::string& path, const char* name) {
+    sqlite3* db = nullptr;
+    sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
+    sqlite3_stmt* s = nullptr;
+    long page = 0, size = 0;
+    if (sqlite3_prepare_v2(db, "SELECT rootpage, (SELECT page_size FROM pragma_page_size) FROM sqlite_master "
+                               "WHERE name = ?1",
+                           -1, &s, nullptr) == SQLITE_OK) {
+        sqlite3_bind_text(s, 1, name, -1, SQLITE_STATIC);
+        if (sqlite3_step(s) == SQLITE_ROW) {
+            page = sqlite3_column_int(s, 0);
+            size = sqlite3_column_int(s, 1);
+        }
+    }
+    sqlite3_finalize(s);
+    sqlite3_close(db);
+    return {(page - 1) * size, size};
+}
+
 void PrintTo(const BadStore& b, std::ostream* os) { *os << b.name; }
 
 class UnreadableStoreTest : public StoreTest, public ::testing::WithParamInterface<BadStore> {};
@@ -231,6 +252,17 @@ INSTANTIATE_TEST_SUITE_P(
                  [](const std::string& p) {
                      validStoreWithManyRows(p);
                      std::filesystem::resize_file(p, 100000);
+                 }},
+        // The header and the table read fine; only the integrity check sees the broken index,
+        // which the store's next write through it would make worse.
+        BadStore{"DamagedIndexPage",
+                 [](const std::string& p) {
+                     validStoreWithManyRows(p);
+                     const auto [offset, size] = pageOf(p, "sqlite_autoindex_kv_1");
+                     ASSERT_GT(offset, 0);
+                     std::fstream file(p, std::ios::binary | std::ios::in | std::ios::out);
+                     file.seekp(offset);
+                     file << std::string(static_cast<std::size_t>(size), '\x5a');
                  }},
         BadStore{"ForeignSchema",
                  [](const std::string& p) {

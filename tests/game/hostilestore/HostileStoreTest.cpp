@@ -9,6 +9,7 @@
 
 #include <climits>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
@@ -23,6 +24,7 @@
 #include "Match/GameBonusLayer.h"
 #include "Match/GameScene.h"
 #include "Match/Story/GameLayer03.h"
+#include "Utils/DataHelper.h"
 #include "Utils/PrivateUserDefault.h"
 #include "engine/base/Value.h"
 #include "engine/director/Director.h"
@@ -295,5 +297,63 @@ TEST_P(HostileStoreTest, PlaysThroughAndStoresNothingOutOfRange) {
 
 INSTANTIATE_TEST_SUITE_P(Stores, HostileStoreTest, ::testing::ValuesIn(storeCases()),
                          [](const auto& info) { return info.param.name; });
+
+// "key_time_off", the second the game last went to the background, is a 32-bit int in the store:
+// from 2038 on it holds the time's low 32 bits. The stamps of today's stores and those written
+// later must both give the absence its length.
+struct Absence {
+    const char* name;
+    std::optional<std::int64_t> away;  // when the game went to the background; none: no stamp stored
+    std::int64_t back;                 // when it came back
+    bool long_;                        // three hours or more: the offer is due
+};
+void PrintTo(const Absence& c, std::ostream* os) { *os << c.name; }
+
+constexpr std::int64_t kToday = 1'700'000'000;
+constexpr std::int64_t k2100 = 4'102'444'800;
+
+class BackgroundStamp : public ::testing::TestWithParam<Absence> {
+protected:
+    void SetUp() override {
+        eng::sys::setClock([this] { return now; });
+        ASSERT_TRUE(boot.launch());
+        boot.step(2);
+    }
+    void TearDown() override { eng::sys::resetClock(); }
+
+    game_test::GameBoot boot;
+    std::int64_t now = kToday;
+};
+
+TEST_P(BackgroundStamp, CountsTheAbsenceRightBeforeAndAfter2038) {
+    DataHelper::getInstance()->setTotalTimer(42.5f);
+    if (GetParam().away) {
+        now = *GetParam().away;
+        boot.background();
+    } else {
+        boot.background();
+        boot.store()->deleteValueForKey("key_time_off");
+    }
+    now = GetParam().back;
+    boot.foreground();
+    EXPECT_FLOAT_EQ(DataHelper::getInstance()->getTotalTimer(), GetParam().long_ ? 10800.f : 42.5f);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Times, BackgroundStamp,
+    ::testing::Values(Absence{"TodayASecond", kToday, kToday + 1, false},
+                      Absence{"TodayThreeHours", kToday, kToday + 10800, true},
+                      Absence{"TodayClockSetBack", kToday, kToday - 20000, false},
+                      // A stamp from today's store read once the time no longer fits an int.
+                      Absence{"TodaysStampReadAfter2038", kToday, 2'200'000'000, true},
+                      Absence{"AcrossTheWrapASecond", 2'147'483'647, 2'147'483'648, false},
+                      Absence{"JustPastTheWrapASecond", 2'147'483'648, 2'147'483'649, false},
+                      Absence{"AcrossTheWrapThreeHours", 2'147'480'000, 2'147'490'800, true},
+                      Absence{"In2100HalfASecond", k2100, k2100, false},
+                      Absence{"In2100JustUnderThreeHours", k2100, k2100 + 10799, false},
+                      Absence{"In2100ThreeHours", k2100, k2100 + 10800, true},
+                      Absence{"In2100ClockSetBack", k2100, k2100 - 20000, false},
+                      Absence{"In2100NoStamp", std::nullopt, k2100, true}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

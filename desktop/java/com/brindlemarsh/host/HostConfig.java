@@ -39,6 +39,9 @@ public final class HostConfig {
         return error;
     }
 
+    /** Closes the host log at the end of the run; null when it is whole, else what failed. */
+    public static String finish() { return HostLog.finish(); }
+
     /** Sets one answer; returns null or what is wrong with it. */
     public static String addAnswer(String entry) {
         if (entry == null) return "null host answer";

@@ -12,17 +12,23 @@ import java.nio.charset.StandardCharsets;
  */
 public final class HostLog {
     private static OutputStream out;
+    private static String path;
+    // The first write that failed, kept for the runner's exit code: a log with lines missing
+    // must not pass for a whole one.
+    private static String failure;
 
     private HostLog() {}
 
-    static synchronized String open(String path) {
+    static synchronized String open(String logPath) {
         close();
-        if (path == null || path.isEmpty()) return null;
+        failure = null;
+        if (logPath == null || logPath.isEmpty()) return null;
         try {
-            out = new FileOutputStream(path, false);
+            out = new FileOutputStream(logPath, false);
+            path = logPath;
             return null;
         } catch (IOException e) {
-            return "cannot open the host log " + path + ": " + e.getMessage();
+            return "cannot open the host log " + logPath + ": " + e.getMessage();
         }
     }
 
@@ -31,9 +37,23 @@ public final class HostLog {
         try {
             out.close();
         } catch (IOException e) {
-            System.err.println("host: closing the host log failed: " + e.getMessage());
+            fail("closing", e);
         }
         out = null;
+    }
+
+    /** Closes the log; null when every line was written, else what went wrong first. */
+    static synchronized String finish() {
+        close();
+        String problem = failure;
+        failure = null;
+        return problem;
+    }
+
+    private static void fail(String what, IOException e) {
+        if (failure != null) return;
+        failure = what + " the host log " + path + " failed: " + e.getMessage();
+        System.err.println("host: " + failure);
     }
 
     public static synchronized void record(String className, String method, Object... args) {
@@ -54,7 +74,7 @@ public final class HostLog {
             out.write(line.toString().getBytes(StandardCharsets.UTF_8));
             out.flush();
         } catch (IOException e) {
-            System.err.println("host: writing the host log failed: " + e.getMessage());
+            fail("writing", e);
         }
     }
 
