@@ -12,10 +12,10 @@
 #include "Match/GameScene.h"
 #include "Match/Story/GameLayer02.h"
 #include "Match/Story/GameLayer03.h"
-#include "Utils/DataHelper.h"
 #include "Screens/LoadingScene.h"
 #include "Screens/SelectLayer.h"
 #include "Screens/TitleLayer.h"
+#include "Utils/DataHelper.h"
 #include "Utils/PrivateUserDefault.h"
 #include "engine/director/Director.h"
 #include "engine/director/Transition.h"
@@ -69,7 +69,7 @@ protected:
             ASSERT_TRUE(drawing.ready()) << drawing.error();
             if (backdrop == Backdrop::FULL) director()->getRenderer()->setClearColor(eng::Color4F(kClear));
             boot.step();
-            director()->getRenderer()->setClearColor(eng::Color4F(eng::Color4B(0, 0, 0, 255)));
+            director()->getRenderer()->setClearColor(eng::Color4F::BLACK);  // the game's own
             const eng::test::Picture picture = drawing.lastFrame();
             if (const char* dir = std::getenv("BM_SCREENSHOT_DIR"); dir && *dir)
                 eng::test::writePicture(std::string(dir) + "/" + screen + "-" + GetParam().name + ".png", picture);
@@ -136,7 +136,7 @@ protected:
         for (int s = 2; s <= stage; ++s) PrivateUserDefault::setIsStageUnlock(s, true);
         PrivateUserDefault::setUnlockedStage(stage);
     }
-    // The title of a later visit: the opening is left to run out first.
+    // The title once the opening that plays over it has run out.
     void titleWithoutTheOpening() {
         for (int i = 0; i < 900 && !button("title_btn_storymode.png"); ++i) boot.step();
         ASSERT_NE(button("title_btn_storymode.png"), nullptr);
@@ -147,10 +147,10 @@ protected:
     }
     void toMatchFromTheMap() {
         toMap();
-        press("main_select_btn_start.png");
+        STEP(press("main_select_btn_start.png"));
         settle();
-        untilLoaded();
-        press("loading_start.png");
+        STEP(untilLoaded());
+        STEP(press("loading_start.png"));
         settle();
     }
     // The loading scene's sheets, loaded on the loader's thread, and its Start button.
@@ -196,7 +196,7 @@ protected:
 TEST_P(EveryScreen, FromTheOpeningToTheFirstMatch) {
     wait(0.9f);
     check("opening");
-    for (int i = 0; i < 900 && !button("title_btn_storymode.png"); ++i) boot.step();
+    STEP(titleWithoutTheOpening());
     wait(0.5f);
     check("title");
     STEP(press("title_btn_storymode.png"));

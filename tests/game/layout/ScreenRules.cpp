@@ -28,17 +28,18 @@ bool starts(const std::string& name, const char* prefix) { return name.rfind(pre
 // Pictures that carry words.
 bool isTextFrame(const std::string& f) {
     for (const char* p : {"title_title", "title_new", "_item_use", "map_name_", "_text_", "loading_rogo", "chanse_logo",
-                          "main_best", "tap_to_start_2", "get.png",
-                          "main_result_item_chanse", "logo_", "ending_newrecord"})
+                          "main_best", "tap_to_start_2", "get.png", "main_result_item_chanse", "logo_",
+                          "ending_newrecord"})
         if (has(f, p)) return true;
     return false;
 }
 
-// Pictures that words are meant to sit on.
+// Pictures that words are meant to sit on (the story result pictures are the panel itself, with
+// their own words in its top band).
 bool isPanelFrame(const std::string& f) {
-    // The story result pictures are the panel itself, with their words in its top band.
-    for (const char* p : {"main_tutorial_back_", "main_result_frame_diamond", "main_result_win", "main_result_lose", "ending_frame", "main_select_frame_item.png",
-                          "main_select_popup_frame", "cut_in_back_2", "help_help"})
+    for (const char* p : {"main_tutorial_back_", "main_result_frame_diamond", "main_result_win", "main_result_lose",
+                          "ending_frame", "main_select_frame_item.png", "main_select_popup_frame", "cut_in_back_2",
+                          "help_help"})
         if (starts(f, p)) return true;
     return false;
 }
@@ -82,17 +83,6 @@ bool insideAButton(const eng::Node* node) {
         if (dynamic_cast<const eng::MenuItem*>(p)) return true;
     return false;
 }
-
-}  // namespace
-
-bool usable(const eng::MenuItem* item) {
-    if (!item->isEnabled() || !item->isVisibleInTree() || insideAButton(item)) return false;
-    for (const eng::Node* p = item->getParent(); p; p = p->getParent())
-        if (const auto* menu = dynamic_cast<const eng::Menu*>(p); menu && !menu->isEnabled()) return false;
-    return true;
-}
-
-namespace {
 
 void collect(const eng::Node* node, std::vector<Seen>& out) {
     if (!node->isVisible() || node->getDisplayedOpacity() == 0) return;
@@ -213,6 +203,13 @@ std::uint64_t lastCurtain(const eng::Node* node, const eng::Rect& view) {
 }
 
 }  // namespace
+
+bool usable(const eng::MenuItem* item) {
+    if (!item->isEnabled() || !item->isVisibleInTree() || insideAButton(item)) return false;
+    for (const eng::Node* p = item->getParent(); p; p = p->getParent())
+        if (const auto* menu = dynamic_cast<const eng::Menu*>(p); menu && !menu->isEnabled()) return false;
+    return true;
+}
 
 std::vector<Seen> look() {
     std::vector<Seen> seen;
