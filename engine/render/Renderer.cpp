@@ -436,10 +436,19 @@ unsigned Renderer::textureName(Texture2D* texture) {
     return upload(texture) ? texture->_glName : 0;
 }
 
+bool Renderer::canUploadNow() {
+    return g_liveContext != 0 && g_liveRenderer && g_liveRenderer->_surface && g_liveRenderer->_surface->makeCurrent();
+}
+
 void Renderer::uploadIfLive(Texture2D* texture) {
-    if (g_liveContext == 0 || !g_liveRenderer || !texture || !texture->_hasImage) return;
-    if (!g_liveRenderer->_surface || !g_liveRenderer->_surface->makeCurrent()) return;
+    if (!texture || !texture->_hasImage || !canUploadNow()) return;
     upload(texture);
+}
+
+bool Renderer::uploadPixels(Texture2D* texture, const std::uint8_t* premultipliedRgba) {
+    if (!texture || !texture->_hasImage || !premultipliedRgba || !canUploadNow()) return false;
+    if (texture->_glContext != g_liveContext) texture->_glName = 0;
+    return uploadFrom(texture, premultipliedRgba);
 }
 
 void Renderer::releaseTexture(unsigned name, std::uint64_t context) {
@@ -450,17 +459,22 @@ bool Renderer::upload(Texture2D* texture) {
     if (texture->_uploadFailed) return false;
     if (texture->_glContext != g_liveContext) texture->_glName = 0;  // stale: a name of an old context
     if (texture->_pixels.empty()) {
-        // Uploaded in an earlier context and let go of its pixels: read the image again.
+        // Loaded with no renderer live, or uploaded in an earlier context: read the image again.
         Image image;
         std::string error;
-        if (!texture->_fromFile || !image.decodeFile(texture->_name, Texture2D::getMaxTextureSide(), error)) {
+        if (!texture->_fromFile || !image.decodeFile(texture->_name, Texture2D::getMaxTextureSide(), error, true) ||
+            image.getWidth() != texture->_pixelsWide || image.getHeight() != texture->_pixelsHigh) {
             log("Renderer: the pixels of '%s' are gone; it draws nothing", texture->_name.c_str());
             texture->_uploadFailed = true;
             return false;
         }
         texture->_pixels = image.takeData();
-        Texture2D::premultiply(texture->_pixels);
     }
+    return uploadFrom(texture, texture->_pixels.data());
+}
+
+bool Renderer::uploadFrom(Texture2D* texture, const std::uint8_t* rgba) {
+    if (texture->_uploadFailed) return false;
     const bool fresh = texture->_glName == 0;
     if (fresh) glGenTextures(1, &texture->_glName);
     glActiveTexture(GL_TEXTURE0);
@@ -474,10 +488,10 @@ bool Renderer::upload(Texture2D* texture) {
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
         glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, texture->_pixelsWide, texture->_pixelsHigh, 0, GL_RGBA,
-                     GL_UNSIGNED_BYTE, texture->_pixels.data());
+                     GL_UNSIGNED_BYTE, rgba);
     } else {
         glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, texture->_pixelsWide, texture->_pixelsHigh, GL_RGBA, GL_UNSIGNED_BYTE,
-                        texture->_pixels.data());
+                        rgba);
     }
     if (glGetError() != GL_NO_ERROR) {
         log("Renderer: the GPU refused the %d x %d texture '%s'; it draws nothing", texture->_pixelsWide,

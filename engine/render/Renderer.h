@@ -123,8 +123,13 @@ public:
     // GL names made under another number are stale.
     [[nodiscard]] static std::uint64_t liveContext();
     [[nodiscard]] static int liveMaxTextureSize();
+    // A renderer is set up on a surface whose context can be made current: uploads happen now.
+    [[nodiscard]] static bool canUploadNow();
     // Uploads the texture's pixels now if a context is live (an image whose load just completed).
     static void uploadIfLive(Texture2D* texture);
+    // Uploads `premultipliedRgba` (the texture's size, top row first) as the texture's pixels now,
+    // keeping no copy; false when no context is live or the GPU refuses it (logged).
+    static bool uploadPixels(Texture2D* texture, const std::uint8_t* premultipliedRgba);
     // Deletes a texture name if it belongs to the live context.
     static void releaseTexture(unsigned name, std::uint64_t context);
 
@@ -155,6 +160,7 @@ private:
     // The GL name to draw `texture` with, uploading it first if needed; 0: draw nothing.
     unsigned textureName(Texture2D* texture);
     static bool upload(Texture2D* texture);
+    static bool uploadFrom(Texture2D* texture, const std::uint8_t* rgba);
     // Finds the program and the batch for a submission; false: draw nothing.
     bool beginSubmission(const DrawState& state, int vertexCount, int indexCount);
     void presentFrame();

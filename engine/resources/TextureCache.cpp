@@ -72,9 +72,15 @@ std::string TextureCache::keyFor(const std::string& file) const {
     return FileUtils::getInstance()->fullPathIfExists(file);
 }
 
-Texture2D* TextureCache::insert(const std::string& key, Image& image) {
+bool TextureCache::needsPixels(const std::string& key) {
+    if (render::Renderer::canUploadNow()) return true;
+    const std::string writable = FileUtils::getInstance()->getWritablePath();
+    return !writable.empty() && key.compare(0, writable.size(), writable) == 0;
+}
+
+Texture2D* TextureCache::insert(const std::string& key, image_decoder::Size size, std::vector<std::uint8_t> pixels) {
     auto* texture = new Texture2D();
-    texture->initWithImage(key, image);
+    texture->initWithFile(key, size.width, size.height, std::move(pixels));
     _textures[key] = RefPtr<Texture2D>(texture);
     texture->release();
     render::Renderer::uploadIfLive(texture);
@@ -82,13 +88,39 @@ Texture2D* TextureCache::insert(const std::string& key, Image& image) {
 }
 
 Texture2D* TextureCache::loadNow(const std::string& key) {
-    Image image;
+    const bool upload = render::Renderer::canUploadNow();
+    const bool keep = upload || needsPixels(key);
+    image_decoder::Size size;
     std::string error;
-    if (!image.decodeFile(key, Texture2D::getMaxTextureSide(), error)) {
+    const bool ok = image_decoder::decodeFile(key, Texture2D::getMaxTextureSide(), image_decoder::Alpha::Premultiplied,
+                                              keep, _scratch, size, error);
+    releaseScratchLater();
+    if (!ok) {
         log("TextureCache: '%s' is not a readable PNG image: it %s", key.c_str(), error.c_str());
         return nullptr;
     }
-    return insert(key, image);
+    if (!upload) return insert(key, size, keep ? std::move(_scratch.pixels) : std::vector<std::uint8_t>{});
+    // Straight from the decoding memory to the GPU: no copy of the pixels stays behind.
+    auto* texture = new Texture2D();
+    texture->initWithFile(key, size.width, size.height);
+    _textures[key] = RefPtr<Texture2D>(texture);
+    texture->release();
+    render::Renderer::uploadPixels(texture, _scratch.pixels.data());
+    return texture;
+}
+
+void TextureCache::releaseScratchLater() {
+    if (_scratchReleaseQueued) return;
+    Scheduler* scheduler = Director::getInstance()->getScheduler();
+    if (!scheduler) {
+        _scratch.release();
+        return;
+    }
+    _scratchReleaseQueued = true;
+    post(scheduler, [](TextureCache& cache) {
+        cache._scratch.release();
+        cache._scratchReleaseQueued = false;
+    });
 }
 
 Texture2D* TextureCache::addImage(const std::string& file) {
@@ -122,6 +154,7 @@ void TextureCache::addImageAsync(const std::string& file, Callback callback) {
     job.scheduler = scheduler;
     job.requestFrame = Director::getInstance()->getTotalFrames();
     job.maxSide = Texture2D::getMaxTextureSide();
+    job.keepPixels = !key.empty() && needsPixels(key);
 
     if (key.empty() || _textures.count(key)) {
         // Nothing to read: complete through the queue all the same, so it lands in a later frame.
@@ -145,7 +178,12 @@ void TextureCache::workerLoop() {
         _work.pop_front();
         ++_busy;
         lock.unlock();
-        if (!job.image.decodeFile(job.key, job.maxSide, job.error) && job.error.empty()) job.error = "cannot be read";
+        image_decoder::Scratch scratch;
+        if (image_decoder::decodeFile(job.key, job.maxSide, image_decoder::Alpha::Premultiplied, job.keepPixels, scratch,
+                                      job.size, job.error))
+            job.pixels = std::move(scratch.pixels);
+        else if (job.error.empty())
+            job.error = "cannot be read";
         job.decoded = true;
         complete(std::move(job));
         lock.lock();
@@ -166,8 +204,12 @@ void TextureCache::complete(Result result) {
 }
 
 void TextureCache::postDelivery(Scheduler* scheduler) {
+    post(scheduler, [](TextureCache& cache) { cache.deliver(); });
+}
+
+void TextureCache::post(Scheduler* scheduler, void (*action)(TextureCache&)) {
     std::weak_ptr<Shared> weak = _shared;
-    scheduler->performFunctionInMainThread([weak] {
+    scheduler->performFunctionInMainThread([weak, action] {
         auto shared = weak.lock();
         if (!shared) return;
         TextureCache* cache = nullptr;
@@ -175,7 +217,7 @@ void TextureCache::postDelivery(Scheduler* scheduler) {
             std::lock_guard lock(shared->mutex);
             cache = shared->cache;
         }
-        if (cache) cache->deliver();
+        if (cache) action(*cache);
     });
 }
 
@@ -210,7 +252,7 @@ void TextureCache::deliver() {
             // Cached when asked but removed since: read it now rather than report it unreadable.
             if (auto cached = _textures.find(result.key); cached != _textures.end()) texture = cached->second.get();
             else if (!result.decoded) texture = loadNow(result.key);
-            else if (result.error.empty()) texture = insert(result.key, result.image);
+            else if (result.error.empty()) texture = insert(result.key, result.size, std::move(result.pixels));
             else log("TextureCache: '%s' is not a readable PNG image: it %s", result.key.c_str(), result.error.c_str());
         }
         if (callback) callback(texture);
