@@ -182,6 +182,14 @@ bool Renderer::setUpGl(std::string& error) {
     _vertexBufferBytes = _indexBufferBytes = 0;
     _blitProgram = buildBlitProgram(error);
     if (!_blitProgram) return false;
+    // Frames can go straight into a surface's own framebuffer only when it keeps 8 bits a colour.
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    GLint bits[3] = {0, 0, 0};
+    glGetIntegerv(GL_RED_BITS, &bits[0]);
+    glGetIntegerv(GL_GREEN_BITS, &bits[1]);
+    glGetIntegerv(GL_BLUE_BITS, &bits[2]);
+    _surfaceTrueColour = bits[0] == 8 && bits[1] == 8 && bits[2] == 8;
+    _direct = false;
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_CULL_FACE);
     glEnable(GL_BLEND);
@@ -223,6 +231,20 @@ void Renderer::tearDownGl() {
         g_liveMaxTextureSize = 0;
         g_liveRenderer = nullptr;
     }
+}
+
+bool Renderer::drawsDirectly(int width, int height) const {
+    // Nobody sees an off-screen surface; drawn into directly it would only save nothing.
+    if (!_surfaceTrueColour || dynamic_cast<OffscreenSurface*>(_surface)) return false;
+    // An opaque clear keeps every pixel's alpha at 1 in the frame target, as in a framebuffer
+    // without alpha, so read-backs are the same either way.
+    return _surface->pixelWidth() == width && _surface->pixelHeight() == height && _clearColor.a >= 1.f;
+}
+
+void Renderer::releaseFrameTarget() {
+    if (_frameBuffer) glDeleteFramebuffers(1, &_frameBuffer);
+    if (_frameTexture) glDeleteTextures(1, &_frameTexture);
+    _frameBuffer = _frameTexture = 0;
 }
 
 bool Renderer::ensureFrameTarget(int width, int height) {
@@ -285,14 +307,22 @@ void Renderer::beginFrame(const GLView& view) {
     const Size frame = view.getFrameSize();
     const int width = static_cast<int>(std::lround(frame.width));
     const int height = static_cast<int>(std::lround(frame.height));
-    if (!ensureFrameTarget(width, height)) return;
+    _direct = width > 0 && height > 0 && drawsDirectly(width, height);
+    if (_direct) {
+        if (width != _frameWidth || height != _frameHeight) _frameDrawn = false;
+        releaseFrameTarget();
+        _frameWidth = width;
+        _frameHeight = height;
+    } else if (!ensureFrameTarget(width, height)) {
+        return;
+    }
 
     // The design area lands where the fit policy puts it (pixels, origin bottom-left).
     const Rect vp = view.getViewPortRect();
     const float vx = vp.origin.x;
     const float vy = static_cast<float>(height) - vp.origin.y - vp.size.height;
     TargetState& s = _frameState;
-    s.framebuffer = _frameBuffer;
+    s.framebuffer = _direct ? 0 : _frameBuffer;
     s.width = width;
     s.height = height;
     s.projection[0] = 2.f * view.getScaleX() / static_cast<float>(width);
@@ -311,6 +341,9 @@ void Renderer::beginFrame(const GLView& view) {
 
     _targets.clear();
     _rasterising = !_onDemand || _frameRequested || !_pendingReads.empty();
+    // Drawn into the surface's own framebuffer, a frame is gone once shown: one that will be read
+    // is copied before.
+    _keepFrame = _direct && _frameRequested;
     _frameRequested = false;
     if (!_rasterising) {
         _inFrame = true;
@@ -319,7 +352,7 @@ void Renderer::beginFrame(const GLView& view) {
         _frameStartNanos = started;
         return;
     }
-    glBindFramebuffer(GL_FRAMEBUFFER, _frameBuffer);
+    glBindFramebuffer(GL_FRAMEBUFFER, s.framebuffer);
     glViewport(0, 0, width, height);
     glDisable(GL_SCISSOR_TEST);
     glClearColor(_clearColor.r * _clearColor.a, _clearColor.g * _clearColor.a, _clearColor.b * _clearColor.a,
@@ -349,8 +382,12 @@ void Renderer::endFrame() {
         return;
     }
     _frameDrawn = true;
+    _kept = false;
+    if (_keepFrame || !_pendingReads.empty()) {
+        readFramebuffer(_frameState.framebuffer, _frameWidth, _frameHeight, _readBuffer);
+        _kept = _direct;
+    }
     if (!_pendingReads.empty()) {
-        readFramebuffer(_frameBuffer, _frameWidth, _frameHeight, _readBuffer);
         // Moved out first: a callback may ask for the next frame again.
         std::vector<ReadCallback> reads;
         reads.swap(_pendingReads);
@@ -374,6 +411,10 @@ void Renderer::presentFrame() {
     // rasteriser start on the frame while the next one is updated.
     if (dynamic_cast<OffscreenSurface*>(_surface)) {
         glFlush();
+        return;
+    }
+    if (_direct) {
+        _surface->present();
         return;
     }
     if (sw <= 0 || sh <= 0) return;
@@ -400,8 +441,16 @@ void Renderer::presentFrame() {
 }
 
 bool Renderer::readFrame(std::vector<std::uint8_t>& rgba, int& width, int& height) {
-    if (!_ready || !_frameDrawn || !_frameBuffer) return false;
-    if (!_surface->makeCurrent()) return false;
+    if (!_ready || !_frameDrawn) return false;
+    if (_direct) {
+        // What the surface shows now is not to be read back: only a frame copied before it was shown.
+        if (!_kept) return false;
+        rgba = _readBuffer;
+        width = _frameWidth;
+        height = _frameHeight;
+        return true;
+    }
+    if (!_frameBuffer || !_surface->makeCurrent()) return false;
     readFramebuffer(_frameBuffer, _frameWidth, _frameHeight, rgba);
     width = _frameWidth;
     height = _frameHeight;
