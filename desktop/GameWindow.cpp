@@ -134,7 +134,14 @@ int GameWindow::windowHeight() const {
     return h;
 }
 
+void GameWindow::setPaced(bool paced) {
+    _paced = paced;
+    _vsync = SDL_GL_SetSwapInterval(paced ? 1 : 0) == 0 && paced;
+    _deadline = Clock::now();
+}
+
 void GameWindow::pace() {
+    if (!_paced) return;
     _deadline += kFrame;
     const auto now = Clock::now();
     if (now > _deadline + kGiveUp) {

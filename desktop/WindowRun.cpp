@@ -36,6 +36,7 @@ std::unique_ptr<WindowRun> WindowRun::open(const RunnerOptions& options) {
         eng::log("runner: the window cannot be drawn in (%s); running headless", whyNot.c_str());
         return nullptr;
     }
+    if (options.unpaced) window->setPaced(false);
     std::unique_ptr<WindowRun> run(new WindowRun(std::move(window)));
     if (options.stats) {
         run->_stats = true;

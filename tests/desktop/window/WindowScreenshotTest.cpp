@@ -51,16 +51,29 @@ TEST_F(WindowScreenshots, TitleMapRallyAndResultPanelAreDrawnAndTheTableIsGreenW
     startX();
     const std::vector<std::pair<int, std::string>> shots = {
         {230, "title"}, {380, "map"}, {700, "rally"}, {1000, "result"}};
+    // As fast as the frames go: which frame shows what depends on the frame count alone.
     std::vector<std::string> args{"--frames", "1001", "--script",
                                   script("240 down 160 196\n242 up 160 196\n"   // title: story
                                          "400 down 160 88\n402 up 160 88\n"     // stage map: start
                                          "540 down 160 115\n542 up 160 115\n"   // loading scene: start
                                          "620 down 160 240\n622 up 160 240\n")  // tap to start
                                       .string()};
-    for (const auto& [frame, name] : shots)
+    std::vector<std::string> headless = args;
+    for (const auto& [frame, name] : shots) {
         args.insert(args.end(), {"--screenshot", std::to_string(frame) + ":" + (dir / (name + ".png")).string()});
+        headless.insert(headless.end(),
+                        {"--screenshot", std::to_string(frame) + ":" + (dir / (name + "-headless.png")).string()});
+    }
+    args.push_back("--unpaced");
+    fs::copy(dir / "data", dir / "data-headless", fs::copy_options::recursive);
     launch(args);
     ASSERT_EQ(waitForEnd(60.0), 0) << err;
+    // The same run headless, from the same store: the window (drawn into straight, the frame
+    // fitting the screen) shows exactly the frames an off-screen surface does.
+    headless.insert(headless.begin(), {BM_RUNNER_PATH, "--headless", "--no-jvm", "--data-dir",
+                                       (dir / "data-headless").string(), "--seed", "1", "--clock", "1700000000"});
+    ASSERT_EQ(waitForExit(spawnProcess(headless, {}, (dir / "headless-out.txt").string(),
+                                       (dir / "headless-err.txt").string()), 60.0), 0);
 
     const json dump = json::parse(readWholeFile(dumpPath.string()));
     ASSERT_TRUE(findNode(dump["scene"], "GameLayer03"));
@@ -74,6 +87,8 @@ TEST_F(WindowScreenshots, TitleMapRallyAndResultPanelAreDrawnAndTheTableIsGreenW
         ASSERT_EQ(p.width, kFrameWidth) << name;
         ASSERT_EQ(p.height, kFrameHeight) << name;
         EXPECT_GE(colours(p), 6u) << name << " is (nearly) blank";
+        EXPECT_TRUE(p == eng::test::readPicture((dir / (name + "-headless.png")).string()))
+            << name << " in the window differs from the same frame headless";
     }
     for (std::size_t i = 0; i < pictures.size(); ++i)
         for (std::size_t j = i + 1; j < pictures.size(); ++j)
@@ -106,7 +121,7 @@ TEST_F(WindowScreenshots, TitleMapRallyAndResultPanelAreDrawnAndTheTableIsGreenW
 // On a short screen: the window shows the frame scaled down; F12 keeps the frame's own size.
 TEST_F(WindowScreenshots, TheWindowShowsTheFrameAndF12SavesItIntoTheWritableDirectory) {
     startX(800, 600);
-    launch();
+    launch({"--unpaced"});
     waitFor(titleIsReady, "the title taking taps");
     std::this_thread::sleep_for(std::chrono::milliseconds(200));  // a frame or two shown since
     Picture shown;

@@ -25,7 +25,7 @@ using WindowRunner = WindowFixture;
 
 TEST_F(WindowRunner, OpensAFrameSizedWindowTitledAfterTheGameThatRunsUntilClosedAndEndsCleanly) {
     startX(1280, 1024);
-    launch();
+    launch({"--unpaced"});
     EXPECT_EQ(windowWidth, kFrameWidth);
     EXPECT_EQ(windowHeight, kFrameHeight);
     waitFor(titleIsReady, "the title taking taps");  // far past the 600 frames a headless run stops at
@@ -47,7 +47,7 @@ TEST_F(WindowRunner, OpensAFrameSizedWindowTitledAfterTheGameThatRunsUntilClosed
 // A screen shorter than the frame gets a scaled-down window, and the click is scaled back up.
 TEST_F(WindowRunner, OnAShortScreenAClickOnTheScaledStoryButtonBringsTheStageMap) {
     startX(800, 600);
-    launch();
+    launch({"--unpaced"});
     EXPECT_EQ(windowHeight, 600);
     EXPECT_EQ(windowWidth, 400);
     waitFor(titleIsReady, "the title taking taps");
