@@ -19,9 +19,11 @@ using nlohmann::json;
 bool isGreen(eng::Color4B c) { return c.g > c.r + 30 && c.g > c.b + 30; }
 bool isWhite(eng::Color4B c) { return c.r >= 220 && c.g >= 220 && c.b >= 220; }
 
-// A design point (origin bottom-left) as a frame pixel of a 640 x 960 screenshot.
+// A design point (origin bottom-left) as a frame pixel of a screenshot of the design's shape
+// (320 x 480 points at any scale).
 eng::Color4B atDesign(const Picture& p, float x, float y) {
-    return p.at(static_cast<int>(x * 2.f), static_cast<int>((480.f - y) * 2.f));
+    const float scale = static_cast<float>(p.width) / 320.f;
+    return p.at(static_cast<int>(x * scale), static_cast<int>((480.f - y) * scale));
 }
 
 // Distinct colours, counted up to a small number: a blank or nearly blank picture has few.
@@ -48,6 +50,7 @@ using WindowScreenshots = WindowFixture;
 
 TEST_F(WindowScreenshots, TitleMapRallyAndResultPanelAreDrawnAndTheTableIsGreenWithAWhiteNet) {
     skipTutorials(2);  // stage 2: a plain story match, lost at its first miss
+    useSmallFrame();   // a thousand frames: at 640 x 960 the rasteriser alone takes over ten seconds
     startX();
     const std::vector<std::pair<int, std::string>> shots = {
         {230, "title"}, {380, "map"}, {700, "rally"}, {1000, "result"}};
@@ -71,7 +74,8 @@ TEST_F(WindowScreenshots, TitleMapRallyAndResultPanelAreDrawnAndTheTableIsGreenW
     // The same run headless, from the same store: the window (drawn into straight, the frame
     // fitting the screen) shows exactly the frames an off-screen surface does.
     headless.insert(headless.begin(), {BM_RUNNER_PATH, "--headless", "--no-jvm", "--data-dir",
-                                       (dir / "data-headless").string(), "--seed", "1", "--clock", "1700000000"});
+                                       (dir / "data-headless").string(), "--seed", "1", "--clock", "1700000000",
+                                       "--frame-size", std::to_string(frameWidth) + "x" + std::to_string(frameHeight)});
     ASSERT_EQ(waitForExit(spawnProcess(headless, {}, (dir / "headless-out.txt").string(),
                                        (dir / "headless-err.txt").string()), 60.0), 0);
 
@@ -84,8 +88,8 @@ TEST_F(WindowScreenshots, TitleMapRallyAndResultPanelAreDrawnAndTheTableIsGreenW
     for (const auto& [frame, name] : shots) {
         pictures.push_back(eng::test::readPicture((dir / (name + ".png")).string()));
         const Picture& p = pictures.back();
-        ASSERT_EQ(p.width, kFrameWidth) << name;
-        ASSERT_EQ(p.height, kFrameHeight) << name;
+        ASSERT_EQ(p.width, frameWidth) << name;
+        ASSERT_EQ(p.height, frameHeight) << name;
         EXPECT_GE(colours(p), 6u) << name << " is (nearly) blank";
         EXPECT_TRUE(p == eng::test::readPicture((dir / (name + "-headless.png")).string()))
             << name << " in the window differs from the same frame headless";
