@@ -124,14 +124,15 @@ TEST_F(WindowScreenshots, TitleMapRallyAndResultPanelAreDrawnAndTheTableIsGreenW
 
 // On a short screen: the window shows the frame scaled down; F12 keeps the frame's own size.
 TEST_F(WindowScreenshots, TheWindowShowsTheFrameAndF12SavesItIntoTheWritableDirectory) {
-    startX(800, 600);
+    useSmallFrame();
+    startX(400, 300);
     launch({"--unpaced"});
     waitFor(titleIsReady, "the title taking taps");
     std::this_thread::sleep_for(std::chrono::milliseconds(200));  // a frame or two shown since
     Picture shown;
     shown.rgba = x.grab(windowId, shown.width, shown.height);
-    ASSERT_EQ(shown.width, 400);
-    ASSERT_EQ(shown.height, 600);
+    ASSERT_EQ(shown.width, 200);
+    ASSERT_EQ(shown.height, 300);
     EXPECT_GE(colours(shown), 6u) << "the window shows a (nearly) blank frame";
     const auto [bx, by] = toWindow(160.f, 196.f);
     const eng::Color4B storyButton = shown.at(bx, by);
@@ -152,8 +153,8 @@ TEST_F(WindowScreenshots, TheWindowShowsTheFrameAndF12SavesItIntoTheWritableDire
     EXPECT_EQ(stop(), 0) << err;
 
     const Picture p = eng::test::readPicture(shot.string());
-    ASSERT_EQ(p.width, kFrameWidth);
-    ASSERT_EQ(p.height, kFrameHeight);
+    ASSERT_EQ(p.width, frameWidth);
+    ASSERT_EQ(p.height, frameHeight);
     EXPECT_GE(colours(p), 6u);
     // The story button, where the title has it.
     const eng::Color4B button = atDesign(p, 160.f, 196.f);
