@@ -494,12 +494,6 @@ void Renderer::uploadIfLive(Texture2D* texture) {
     upload(texture);
 }
 
-bool Renderer::uploadPixels(Texture2D* texture, const std::uint8_t* premultipliedRgba) {
-    if (!texture || !texture->_hasImage || !premultipliedRgba || !canUploadNow()) return false;
-    if (texture->_glContext != g_liveContext) texture->_glName = 0;
-    return uploadFrom(texture, premultipliedRgba);
-}
-
 void Renderer::releaseTexture(unsigned name, std::uint64_t context) {
     if (name && context != 0 && context == g_liveContext) glDeleteTextures(1, &name);
 }
@@ -542,6 +536,10 @@ bool Renderer::uploadFrom(Texture2D* texture, const std::uint8_t* rgba) {
         glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, texture->_pixelsWide, texture->_pixelsHigh, GL_RGBA, GL_UNSIGNED_BYTE,
                         rgba);
     }
+    return checkUpload(texture);
+}
+
+bool Renderer::checkUpload(Texture2D* texture) {
     if (glGetError() != GL_NO_ERROR) {
         log("Renderer: the GPU refused the %d x %d texture '%s'; it draws nothing", texture->_pixelsWide,
             texture->_pixelsHigh, texture->_name.c_str());
@@ -555,6 +553,32 @@ bool Renderer::uploadFrom(Texture2D* texture, const std::uint8_t* rgba) {
     if (!texture->_keepPixels) std::vector<std::uint8_t>().swap(texture->_pixels);
     ++g_uploads;
     return true;
+}
+
+bool Renderer::beginUpload(Texture2D* texture) {
+    if (!texture || !texture->_hasImage || texture->_glName || !canUploadNow()) return false;
+    // The storage first (counted as the upload), the rows into it as they come.
+    return uploadFrom(texture, nullptr);
+}
+
+void Renderer::uploadRows(Texture2D* texture, int firstRow, int rows, const std::uint8_t* premultipliedRgba) {
+    if (!texture || !texture->_glName || texture->_uploadFailed) return;
+    glBindTexture(GL_TEXTURE_2D, texture->_glName);
+    if (g_liveRenderer) g_liveRenderer->_boundTexture = texture->_glName;
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, firstRow, texture->_pixelsWide, rows, GL_RGBA, GL_UNSIGNED_BYTE,
+                    premultipliedRgba);
+}
+
+bool Renderer::finishUpload(Texture2D* texture) {
+    if (!texture || !texture->_glName || texture->_uploadFailed) return false;
+    if (glGetError() == GL_NO_ERROR) return true;
+    log("Renderer: the GPU refused the rows of the %d x %d texture '%s'; it draws nothing", texture->_pixelsWide,
+        texture->_pixelsHigh, texture->_name.c_str());
+    glDeleteTextures(1, &texture->_glName);
+    texture->_glName = 0;
+    texture->_uploadFailed = true;
+    --g_uploads;  // counted when its storage was made
+    return false;
 }
 
 bool Renderer::beginSubmission(const DrawState& state, int vertexCount, int indexCount) {

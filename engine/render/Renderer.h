@@ -129,9 +129,12 @@ public:
     [[nodiscard]] static bool canUploadNow();
     // Uploads the texture's pixels now if a context is live (an image whose load just completed).
     static void uploadIfLive(Texture2D* texture);
-    // Uploads `premultipliedRgba` (the texture's size, top row first) as the texture's pixels now,
-    // keeping no copy; false when no context is live or the GPU refuses it (logged).
-    static bool uploadPixels(Texture2D* texture, const std::uint8_t* premultipliedRgba);
+    // Uploads a new texture's pixels (premultiplied RGBA) now, a band of rows at a time as they are
+    // decoded, keeping no copy: begin (false when no context is live or the GPU refuses the size,
+    // logged), the rows top first, then finish (false, logged, when the GPU refused them).
+    static bool beginUpload(Texture2D* texture);
+    static void uploadRows(Texture2D* texture, int firstRow, int rows, const std::uint8_t* premultipliedRgba);
+    static bool finishUpload(Texture2D* texture);
     // Deletes a texture name if it belongs to the live context.
     static void releaseTexture(unsigned name, std::uint64_t context);
 
@@ -166,6 +169,7 @@ private:
     unsigned textureName(Texture2D* texture);
     static bool upload(Texture2D* texture);
     static bool uploadFrom(Texture2D* texture, const std::uint8_t* rgba);
+    static bool checkUpload(Texture2D* texture);
     // Finds the program and the batch for a submission; false: draw nothing.
     bool beginSubmission(const DrawState& state, int vertexCount, int indexCount);
     void presentFrame();

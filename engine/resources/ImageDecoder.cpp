@@ -190,13 +190,15 @@ bool unfilter(int filter, std::uint8_t* row, const std::uint8_t* previous, std::
 // Inflates every row into the end of the one buffer the pixels go to, then turns the rows into RGBA
 // from the top down: a row's RGBA never reaches the inflated rows not read yet, so the decode
 // needs no more memory than the picture (and a row of RGBA more).
-bool decodeDirect(const Layout& layout, Alpha want, bool keepPixels, Scratch& scratch, std::string& error) {
+bool decodeDirect(const Layout& layout, Alpha want, bool keepPixels, RowSink* sink, Scratch& scratch,
+                  std::string& error) {
     const std::size_t width = layout.width, height = layout.height;
     const int channels = layout.colorType == 6 ? 4 : layout.colorType == 2 ? 3 : 1;
     const std::size_t rowBytes = (width * static_cast<std::size_t>(channels * layout.depth) + 7) / 8;
     const std::size_t bpp = std::max<std::size_t>(1, static_cast<std::size_t>(channels * layout.depth) / 8);
     const std::size_t rawSize = (rowBytes + 1) * height;
     const std::size_t pixelSize = width * height * 4;
+    if (sink) keepPixels = false;  // the rows go out a band at a time
     const std::size_t bufferSize = keepPixels ? std::max(pixelSize, rawSize) : rawSize;
 
     const unsigned char* compressed = layout.data.front().first;
@@ -234,12 +236,21 @@ bool decodeDirect(const Layout& layout, Alpha want, bool keepPixels, Scratch& sc
     if (result == LIBDEFLATE_INSUFFICIENT_SPACE) return fail("too much image data");
     if (result != LIBDEFLATE_SUCCESS) return fail("invalid compressed data");
     if (produced != rawSize) return fail("not enough image data");
-    if (!keepPixels) {
-        // Checked only: every row's filter must be one PNG knows.
-        for (std::size_t y = 0; y < height; ++y)
-            if (raw[y * (rowBytes + 1)] > 4) return fail("bad adaptive filter value");
+    // Every row's filter must be one PNG knows, all checked before a row is handed on.
+    for (std::size_t y = 0; y < height; ++y)
+        if (raw[y * (rowBytes + 1)] > 4) return fail("bad adaptive filter value");
+    if (!keepPixels && !sink) {
         scratch.pixels.clear();
         return true;
+    }
+    // Bands of about 256 KB of RGBA.
+    const std::size_t bandRows = sink ? std::max<std::size_t>(1, (256 * 1024) / (width * 4)) : 0;
+    if (sink) {
+        if (!sink->begin(static_cast<int>(width), static_cast<int>(height))) {
+            scratch.pixels.clear();
+            return true;
+        }
+        scratch.band.resize(bandRows * width * 4);
     }
 
     // A palette (every entry premultiplied once, not every pixel); unset entries are opaque black.
@@ -263,7 +274,7 @@ bool decodeDirect(const Layout& layout, Alpha want, bool keepPixels, Scratch& sc
         const std::uint8_t* line = raw + y * (rowBytes + 1);
         std::memcpy(row, line + 1, rowBytes);
         if (!unfilter(line[0], row, previous, rowBytes, bpp)) return fail("bad adaptive filter value");
-        std::uint8_t* dst = buffer + y * width * 4;
+        std::uint8_t* dst = sink ? scratch.band.data() + (y % bandRows) * width * 4 : buffer + y * width * 4;
         if (layout.colorType == 6) {
             std::memcpy(dst, row, width * 4);
             convertAlpha(dst, width, layout.premultiplied, want);
@@ -285,8 +296,13 @@ bool decodeDirect(const Layout& layout, Alpha want, bool keepPixels, Scratch& sc
             }
         }
         std::swap(row, previous);
+        if (sink && ((y + 1) % bandRows == 0 || y + 1 == height)) {
+            const std::size_t first = y - y % bandRows;
+            sink->rows(static_cast<int>(first), static_cast<int>(y + 1 - first), scratch.band.data());
+        }
     }
-    scratch.pixels.resize(pixelSize);
+    if (sink) scratch.pixels.clear();
+    else scratch.pixels.resize(pixelSize);
     return true;
 }
 
@@ -366,20 +382,44 @@ void Scratch::release() {
     std::vector<std::uint8_t>().swap(pixels);
     std::vector<unsigned char>().swap(joined);
     std::vector<std::uint8_t>().swap(rows);
+    std::vector<std::uint8_t>().swap(band);
 }
 
-bool decode(const unsigned char* data, std::size_t length, int maxSide, Alpha want, bool keepPixels, Scratch& scratch,
-            Size& size, std::string& error) {
+namespace {
+
+bool decodeTo(const unsigned char* data, std::size_t length, int maxSide, Alpha want, bool keepPixels, RowSink* sink,
+              Scratch& scratch, Size& size, std::string& error) {
     size = Size{};
-    if (keepPixels) scratch.pixels.clear();
+    if (keepPixels || sink) scratch.pixels.clear();
     Layout layout;
     if (!scan(data, length, maxSide, layout, error)) return false;
     const bool direct = layout.interlace == 0 && !layout.colourKey &&
                         (layout.colorType == 3 || ((layout.colorType == 6 || layout.colorType == 2) && layout.depth == 8));
-    const bool ok = direct ? decodeDirect(layout, want, keepPixels, scratch, error)
-                           : decodeWithLibpng(data, length, layout, want, keepPixels, scratch, error);
+    bool ok = false;
+    if (direct) {
+        ok = decodeDirect(layout, want, keepPixels, sink, scratch, error);
+    } else {
+        ok = decodeWithLibpng(data, length, layout, want, keepPixels || sink, scratch, error);
+        if (ok && sink) {
+            if (sink->begin(static_cast<int>(layout.width), static_cast<int>(layout.height)))
+                sink->rows(0, static_cast<int>(layout.height), scratch.pixels.data());
+            scratch.pixels.clear();
+        }
+    }
     if (ok) size = {static_cast<int>(layout.width), static_cast<int>(layout.height)};
     return ok;
+}
+
+}  // namespace
+
+bool decode(const unsigned char* data, std::size_t length, int maxSide, Alpha want, bool keepPixels, Scratch& scratch,
+            Size& size, std::string& error) {
+    return decodeTo(data, length, maxSide, want, keepPixels, nullptr, scratch, size, error);
+}
+
+bool decodeInBands(const unsigned char* data, std::size_t length, int maxSide, Alpha want, RowSink& sink,
+                   Scratch& scratch, Size& size, std::string& error) {
+    return decodeTo(data, length, maxSide, want, false, &sink, scratch, size, error);
 }
 
 bool readFile(const std::string& path, std::vector<unsigned char>& bytes, std::string& error) {
@@ -421,6 +461,14 @@ bool decodeFile(const std::string& path, int maxSide, Alpha want, bool keepPixel
     std::vector<unsigned char> bytes;
     if (!readFile(path, bytes, error)) return false;
     return decode(bytes.data(), bytes.size(), maxSide, want, keepPixels, scratch, size, error);
+}
+
+bool decodeFileInBands(const std::string& path, int maxSide, Alpha want, RowSink& sink, Scratch& scratch, Size& size,
+                       std::string& error) {
+    size = Size{};
+    std::vector<unsigned char> bytes;
+    if (!readFile(path, bytes, error)) return false;
+    return decodeInBands(bytes.data(), bytes.size(), maxSide, want, sink, scratch, size, error);
 }
 
 }  // namespace eng::image_decoder

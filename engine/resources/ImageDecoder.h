@@ -21,6 +21,7 @@ struct Scratch {
     std::vector<std::uint8_t> pixels;  // RGBA, width x height x 4 after a decode that keeps pixels
     std::vector<unsigned char> joined;  // the image data when it spans several chunks
     std::vector<std::uint8_t> rows;     // two rows being unfiltered
+    std::vector<std::uint8_t> band;     // RGBA rows on their way to a RowSink
     void release();
 };
 
@@ -36,6 +37,20 @@ struct Size {
 bool decode(const unsigned char* data, std::size_t length, int maxSide, Alpha want, bool keepPixels, Scratch& scratch,
             Size& size, std::string& error);
 
+// Takes a picture's rows as they are decoded, a band at a time, top row first: an upload that never
+// needs the whole picture in memory. begin() comes once the whole file has been checked; false
+// there drops the rows.
+class RowSink {
+public:
+    virtual ~RowSink() = default;
+    virtual bool begin(int width, int height) = 0;
+    virtual void rows(int first, int count, const std::uint8_t* rgba) = 0;
+};
+
+// As decode(), with the rows going to `sink` instead of `scratch.pixels`.
+bool decodeInBands(const unsigned char* data, std::size_t length, int maxSide, Alpha want, RowSink& sink,
+                   Scratch& scratch, Size& size, std::string& error);
+
 // Reads a whole file (a regular file at its length, a pipe or device to its end); false with
 // "cannot be opened" or "could not be read: ..." in `error`.
 bool readFile(const std::string& path, std::vector<unsigned char>& bytes, std::string& error);
@@ -43,5 +58,8 @@ bool readFile(const std::string& path, std::vector<unsigned char>& bytes, std::s
 // readFile, then decode.
 bool decodeFile(const std::string& path, int maxSide, Alpha want, bool keepPixels, Scratch& scratch, Size& size,
                 std::string& error);
+
+bool decodeFileInBands(const std::string& path, int maxSide, Alpha want, RowSink& sink, Scratch& scratch, Size& size,
+                       std::string& error);
 
 }  // namespace eng::image_decoder

@@ -87,26 +87,52 @@ Texture2D* TextureCache::insert(const std::string& key, image_decoder::Size size
     return texture;
 }
 
+namespace {
+
+// Rows from the decoder straight into a texture's GPU storage, a band at a time: neither the
+// picture nor a copy of it is ever held whole.
+class Upload final : public image_decoder::RowSink {
+public:
+    explicit Upload(const std::string& key) : _key(key) {}
+    bool begin(int width, int height) override {
+        _texture = RefPtr<Texture2D>(new Texture2D());
+        _texture->release();
+        _texture->initWithFile(_key, width, height);
+        return render::Renderer::beginUpload(_texture.get());
+    }
+    void rows(int first, int count, const std::uint8_t* rgba) override {
+        render::Renderer::uploadRows(_texture.get(), first, count, rgba);
+    }
+    [[nodiscard]] RefPtr<Texture2D> finish() {
+        if (_texture) render::Renderer::finishUpload(_texture.get());
+        return _texture;
+    }
+
+private:
+    const std::string& _key;
+    RefPtr<Texture2D> _texture;
+};
+
+}  // namespace
+
 Texture2D* TextureCache::loadNow(const std::string& key) {
     const bool upload = render::Renderer::canUploadNow();
-    const bool keep = upload || needsPixels(key);
     image_decoder::Size size;
     std::string error;
-    const bool ok = image_decoder::decodeFile(key, Texture2D::getMaxTextureSide(), image_decoder::Alpha::Premultiplied,
-                                              keep, _scratch, size, error);
+    Upload sink(key);
+    const int maxSide = Texture2D::getMaxTextureSide();
+    const auto alpha = image_decoder::Alpha::Premultiplied;
+    const bool ok = upload ? image_decoder::decodeFileInBands(key, maxSide, alpha, sink, _scratch, size, error)
+                           : image_decoder::decodeFile(key, maxSide, alpha, needsPixels(key), _scratch, size, error);
     releaseScratchLater();
     if (!ok) {
         log("TextureCache: '%s' is not a readable PNG image: it %s", key.c_str(), error.c_str());
         return nullptr;
     }
-    if (!upload) return insert(key, size, keep ? std::move(_scratch.pixels) : std::vector<std::uint8_t>{});
-    // Straight from the decoding memory to the GPU: no copy of the pixels stays behind.
-    auto* texture = new Texture2D();
-    texture->initWithFile(key, size.width, size.height);
-    _textures[key] = RefPtr<Texture2D>(texture);
-    texture->release();
-    render::Renderer::uploadPixels(texture, _scratch.pixels.data());
-    return texture;
+    if (!upload) return insert(key, size, std::move(_scratch.pixels));
+    RefPtr<Texture2D> texture = sink.finish();
+    _textures[key] = texture;
+    return texture.get();
 }
 
 void TextureCache::releaseScratchLater() {
