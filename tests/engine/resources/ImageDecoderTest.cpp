@@ -152,6 +152,24 @@ bool decodes(const std::vector<unsigned char>& file, dec::Alpha alpha, bool keep
     return dec::decode(file.data(), file.size(), 4096, alpha, keepPixels, scratch, size, error);
 }
 
+// A picture's rows as the decoder hands them over, gathered in order.
+struct Gather final : dec::RowSink {
+    bool begin(int w, int h) override {
+        width = w;
+        pixels.resize(static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4);
+        return true;
+    }
+    void rows(int first, int count, const std::uint8_t* rgba) override {
+        EXPECT_EQ(first, next);
+        std::memcpy(pixels.data() + static_cast<std::size_t>(first) * width * 4, rgba,
+                    static_cast<std::size_t>(count) * width * 4);
+        next = first + count;
+        ++bands;
+    }
+    int width = 0, next = 0, bands = 0;
+    std::vector<std::uint8_t> pixels;
+};
+
 class DecodedLayouts : public ::testing::TestWithParam<Layout> {};
 
 TEST_P(DecodedLayouts, MatchLibpngStraightAndPremultiplied) {
@@ -166,6 +184,11 @@ TEST_P(DecodedLayouts, MatchLibpngStraightAndPremultiplied) {
     ASSERT_TRUE(decodes(file, dec::Alpha::Premultiplied, true, scratch, error)) << error;
     EXPECT_EQ(scratch.pixels, premultiplied(expected));
     EXPECT_TRUE(decodes(file, dec::Alpha::Premultiplied, false, scratch, error)) << error;
+    // In bands, as a sheet goes to the GPU: the same rows, in order.
+    Gather bands;
+    dec::Size size;
+    ASSERT_TRUE(dec::decodeInBands(file.data(), file.size(), 4096, dec::Alpha::Premultiplied, bands, scratch, size, error));
+    EXPECT_EQ(bands.pixels, premultiplied(expected));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -187,6 +210,20 @@ INSTANTIATE_TEST_SUITE_P(
                       Layout{"InterlacedPalette", PNG_COLOR_TYPE_PALETTE, 8, PNG_INTERLACE_ADAM7},
                       Layout{"InterlacedRgba", PNG_COLOR_TYPE_RGBA, 8, PNG_INTERLACE_ADAM7}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A sheet as wide as the game's goes to the GPU in several bands, the last one short.
+TEST(DecodedInBands, AWideSheetMakesUpTheSamePicture) {
+    const std::vector<unsigned char> file = encode({"Palette", PNG_COLOR_TYPE_PALETTE}, 2048, 70);
+    const std::vector<std::uint8_t> expected = premultiplied(reference(file));
+    dec::Scratch scratch;
+    dec::Size size;
+    std::string error;
+    Gather bands;
+    ASSERT_TRUE(dec::decodeInBands(file.data(), file.size(), 4096, dec::Alpha::Premultiplied, bands, scratch, size, error));
+    EXPECT_GT(bands.bands, 2);
+    EXPECT_EQ(bands.next, 70);
+    EXPECT_EQ(bands.pixels, expected);
+}
 
 // The game's art is stored premultiplied and marked: it loads as it is, and reads back straight.
 TEST(PremultipliedArt, LoadsAsStoredAndReadsBackStraight) {
