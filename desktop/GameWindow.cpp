@@ -10,6 +10,7 @@
 
 #include "engine/director/Director.h"
 #include "engine/director/GLView.h"
+#include "engine/render/RasteriserThreads.h"
 
 namespace desktop {
 namespace {
@@ -49,6 +50,7 @@ std::unique_ptr<GameWindow> GameWindow::open(int frameWidth, int frameHeight, co
         whyNot = "no display (neither DISPLAY nor WAYLAND_DISPLAY is set)";
         return nullptr;
     }
+    eng::render::limitRasteriserThreads();
     SDL_SetHint(SDL_HINT_VIDEODRIVER, driver);  // SDL_VIDEODRIVER in the environment still wins
     // The renderer's off-screen surfaces come from EGL; the window's context does too.
     SDL_SetHint(SDL_HINT_VIDEO_X11_FORCE_EGL, "1");
@@ -132,7 +134,14 @@ int GameWindow::windowHeight() const {
     return h;
 }
 
+void GameWindow::setPaced(bool paced) {
+    _paced = paced;
+    _vsync = SDL_GL_SetSwapInterval(paced ? 1 : 0) == 0 && paced;
+    _deadline = Clock::now();
+}
+
 void GameWindow::pace() {
+    if (!_paced) return;
     _deadline += kFrame;
     const auto now = Clock::now();
     if (now > _deadline + kGiveUp) {

@@ -44,8 +44,9 @@ public:
     // process asked to end (Ctrl-C, SIGTERM).
     bool handleEvents(const Handlers& handlers);
     // Waits out the rest of this frame's 1/60 s of real time (the display's refresh does the
-    // waiting when vsync is on).
+    // waiting when vsync is on); unpaced, it does not wait at all.
     void pace();
+    void setPaced(bool paced);
 
     [[nodiscard]] bool hasVsync() const { return _vsync; }
     // The window's size in its own coordinates, which mouse positions use.
@@ -66,6 +67,7 @@ private:
     int _frameWidth = 0;
     int _frameHeight = 0;
     bool _vsync = false;
+    bool _paced = true;
     bool _away = false;
     bool _mouseDown = false;
     static constexpr int kFingers = 10;

@@ -166,6 +166,8 @@ std::optional<int> parseRunnerOptions(int argc, const char* const* argv, RunnerO
     app.add_flag("--headless", options.headless,
                  "No window even with a display: no sound, frames as fast as they go");
     app.add_flag("--mute", options.mute, "No sound in a window");
+    app.add_flag("--unpaced", options.unpaced,
+                 "In a window, each frame as soon as the last is shown rather than 60 a second (tests, benchmarks)");
     std::vector<std::string> screenshots;
     app.add_option("--screenshot", screenshots,
                    "Write frame FRAME (from 0), once drawn, as a PNG of the frame size (repeatable)")

@@ -33,6 +33,7 @@ struct RunnerOptions {
     bool quiet = false;
     bool headless = false;  // no window even when there is a display
     bool mute = false;      // no sound in a window
+    bool unpaced = false;   // in a window, frames as fast as they go rather than 60 a second
     std::vector<ScreenshotRequest> screenshots;  // in the order given
     bool stats = false;                          // print the drawing and timing figures at exit
 };

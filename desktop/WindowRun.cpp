@@ -1,5 +1,6 @@
 #include "desktop/WindowRun.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -35,7 +36,14 @@ std::unique_ptr<WindowRun> WindowRun::open(const RunnerOptions& options) {
         eng::log("runner: the window cannot be drawn in (%s); running headless", whyNot.c_str());
         return nullptr;
     }
+    if (options.unpaced) window->setPaced(false);
     std::unique_ptr<WindowRun> run(new WindowRun(std::move(window)));
+    if (options.stats) {
+        run->_stats = true;
+        const long frames = options.frames ? std::min(*options.frames, 1L << 20) : 1L << 16;
+        run->_intervals.reserve(static_cast<std::size_t>(frames));
+        run->_busy.reserve(static_cast<std::size_t>(frames));
+    }
     if (!options.mute) {
         if (auto backend = eng::openMixerBackend(whyNot)) {
             eng::SimpleAudioEngine::getInstance()->setBackend(std::move(backend));
@@ -64,33 +72,68 @@ WindowRun::~WindowRun() {
         director->setRenderSurface(nullptr);
 }
 
-bool WindowRun::beginFrame() { return _window->handleEvents(_handlers); }
+bool WindowRun::beginFrame() {
+    if (_stats) _frameStart = std::chrono::steady_clock::now();
+    return _window->handleEvents(_handlers);
+}
 
 // The director has drawn and presented the frame (nothing while the game is in the background,
 // its frame loop stopped): what is left is keeping time.
 void WindowRun::endFrame() {
     ++_framesDone;
+    if (_stats) {
+        const auto presented = std::chrono::steady_clock::now();
+        if (_busy.size() < _busy.capacity())
+            _busy.push_back(std::chrono::duration<double>(presented - _frameStart).count());
+    }
     _window->pace();
+    if (_stats) {
+        const auto shown = std::chrono::steady_clock::now();
+        if (_lastShown != std::chrono::steady_clock::time_point{} && _intervals.size() < _intervals.capacity())
+            _intervals.push_back(std::chrono::duration<double>(shown - _lastShown).count());
+        _lastShown = shown;
+    }
 }
 
-void WindowRun::finish() { eng::UserDefault::getInstance()->flush(); }
+namespace {
 
-// The last frame shown, at the frame size, named after its number.
+void printSpread(const char* name, std::vector<double> values) {
+    if (values.empty()) return;
+    std::sort(values.begin(), values.end());
+    const double median = values[values.size() / 2];
+    const double p99 = values[std::min(values.size() - 1, values.size() * 99 / 100)];
+    std::printf("%-20s %8.3f %8.3f %8.3f\n", name, median * 1e3, p99 * 1e3, values.back() * 1e3);
+}
+
+}  // namespace
+
+void WindowRun::finish() {
+    eng::UserDefault::getInstance()->flush();
+    if (!_stats) return;
+    std::printf("%-20s %8s %8s %8s\n", "window", "median", "p99", "max");
+    printSpread("frame interval ms", _intervals);
+    printSpread("frame's own ms", _busy);
+    std::fflush(stdout);
+}
+
+// The next frame drawn, at the frame size, named after its number: a frame drawn straight into
+// the window cannot be read back once it is shown.
 void WindowRun::screenshot() {
-    std::vector<std::uint8_t> pixels;
-    int width = 0, height = 0;
     auto* renderer = eng::Director::getInstance()->getRenderer();
-    if (!renderer || !renderer->readFrame(pixels, width, height)) {
-        eng::log("runner: no frame drawn yet to take a screenshot of");
+    if (!renderer || !renderer->isReady()) {
+        eng::log("runner: nothing is drawn to take a screenshot of");
         return;
     }
-    char name[40];
-    std::snprintf(name, sizeof name, "screenshot-%06ld.png", _framesDone - 1);
-    const std::string path = eng::FileUtils::getInstance()->getWritablePath() + name;
-    if (eng::png::writeRgba(path, width, height, pixels.data()))
-        eng::log("runner: screenshot written to %s", path.c_str());
-    else
-        eng::log("runner: cannot write the screenshot %s", path.c_str());
+    const long frame = _framesDone;
+    renderer->readNextFrame([frame](const std::vector<std::uint8_t>& pixels, int width, int height) {
+        char name[40];
+        std::snprintf(name, sizeof name, "screenshot-%06ld.png", frame);
+        const std::string path = eng::FileUtils::getInstance()->getWritablePath() + name;
+        if (eng::png::writeRgba(path, width, height, pixels.data()))
+            eng::log("runner: screenshot written to %s", path.c_str());
+        else
+            eng::log("runner: cannot write the screenshot %s", path.c_str());
+    });
 }
 
 }  // namespace desktop

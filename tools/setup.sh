@@ -2,7 +2,7 @@
 # Installs the Debian packages the build needs (only those missing).
 set -euo pipefail
 packages=(g++ cmake ninja-build pkg-config libgtest-dev libgmock-dev libbenchmark-dev
-          libplist-dev libsqlite3-dev sqlite3 libpng-dev libfreetype-dev libmpg123-dev
+          libplist-dev libsqlite3-dev sqlite3 libpng-dev libdeflate-dev libfreetype-dev libmpg123-dev
           openjdk-17-jdk-headless libcli11-dev nlohmann-json3-dev
           clang libclang-rt-14-dev python3
           libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri

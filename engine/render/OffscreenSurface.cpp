@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "engine/render/RasteriserThreads.h"
+
 namespace eng::render {
 
 struct OffscreenSurface::Egl {
@@ -62,6 +64,7 @@ std::unique_ptr<OffscreenSurface> OffscreenSurface::create(int pixelWidth, int p
         error = "an off-screen surface needs a positive size";
         return nullptr;
     }
+    limitRasteriserThreads();
     auto egl = std::make_unique<Egl>();
     egl->display = openDisplay();
     if (egl->display == EGL_NO_DISPLAY) {

@@ -181,6 +181,14 @@ bool Renderer::setUpGl(std::string& error) {
     _vertexBufferBytes = _indexBufferBytes = 0;
     _blitProgram = buildBlitProgram(error);
     if (!_blitProgram) return false;
+    // Frames can go straight into a surface's own framebuffer only when it keeps 8 bits a colour.
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    GLint bits[3] = {0, 0, 0};
+    glGetIntegerv(GL_RED_BITS, &bits[0]);
+    glGetIntegerv(GL_GREEN_BITS, &bits[1]);
+    glGetIntegerv(GL_BLUE_BITS, &bits[2]);
+    _surfaceTrueColour = bits[0] == 8 && bits[1] == 8 && bits[2] == 8;
+    _direct = false;
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_CULL_FACE);
     glEnable(GL_BLEND);
@@ -219,6 +227,20 @@ void Renderer::tearDownGl() {
         g_liveMaxTextureSize = 0;
         g_liveRenderer = nullptr;
     }
+}
+
+bool Renderer::drawsDirectly(int width, int height) const {
+    // Nobody sees an off-screen surface; drawn into directly it would only save nothing.
+    if (!_surfaceTrueColour || dynamic_cast<OffscreenSurface*>(_surface)) return false;
+    // An opaque clear keeps every pixel's alpha at 1 in the frame target, as in a framebuffer
+    // without alpha, so read-backs are the same either way.
+    return _surface->pixelWidth() == width && _surface->pixelHeight() == height && _clearColor.a >= 1.f;
+}
+
+void Renderer::releaseFrameTarget() {
+    if (_frameBuffer) glDeleteFramebuffers(1, &_frameBuffer);
+    if (_frameTexture) glDeleteTextures(1, &_frameTexture);
+    _frameBuffer = _frameTexture = 0;
 }
 
 bool Renderer::ensureFrameTarget(int width, int height) {
@@ -281,14 +303,22 @@ void Renderer::beginFrame(const GLView& view) {
     const Size frame = view.getFrameSize();
     const int width = static_cast<int>(std::lround(frame.width));
     const int height = static_cast<int>(std::lround(frame.height));
-    if (!ensureFrameTarget(width, height)) return;
+    _direct = width > 0 && height > 0 && drawsDirectly(width, height);
+    if (_direct) {
+        if (width != _frameWidth || height != _frameHeight) _frameDrawn = false;
+        releaseFrameTarget();
+        _frameWidth = width;
+        _frameHeight = height;
+    } else if (!ensureFrameTarget(width, height)) {
+        return;
+    }
 
     // The design area lands where the fit policy puts it (pixels, origin bottom-left).
     const Rect vp = view.getViewPortRect();
     const float vx = vp.origin.x;
     const float vy = static_cast<float>(height) - vp.origin.y - vp.size.height;
     TargetState& s = _frameState;
-    s.framebuffer = _frameBuffer;
+    s.framebuffer = _direct ? 0 : _frameBuffer;
     s.width = width;
     s.height = height;
     s.projection[0] = 2.f * view.getScaleX() / static_cast<float>(width);
@@ -307,6 +337,9 @@ void Renderer::beginFrame(const GLView& view) {
 
     _targets.clear();
     _rasterising = !_onDemand || _frameRequested || !_pendingReads.empty();
+    // Drawn into the surface's own framebuffer, a frame is gone once shown: one that will be read
+    // is copied before.
+    _keepFrame = _direct && _frameRequested;
     _frameRequested = false;
     if (!_rasterising) {
         _inFrame = true;
@@ -315,7 +348,7 @@ void Renderer::beginFrame(const GLView& view) {
         _frameStartNanos = started;
         return;
     }
-    glBindFramebuffer(GL_FRAMEBUFFER, _frameBuffer);
+    glBindFramebuffer(GL_FRAMEBUFFER, s.framebuffer);
     glViewport(0, 0, width, height);
     glDisable(GL_SCISSOR_TEST);
     glClearColor(_clearColor.r * _clearColor.a, _clearColor.g * _clearColor.a, _clearColor.b * _clearColor.a,
@@ -345,8 +378,12 @@ void Renderer::endFrame() {
         return;
     }
     _frameDrawn = true;
+    _kept = false;
+    if (_keepFrame || !_pendingReads.empty()) {
+        readFramebuffer(_frameState.framebuffer, _frameWidth, _frameHeight, _readBuffer);
+        _kept = _direct;
+    }
     if (!_pendingReads.empty()) {
-        readFramebuffer(_frameBuffer, _frameWidth, _frameHeight, _readBuffer);
         // Moved out first: a callback may ask for the next frame again.
         std::vector<ReadCallback> reads;
         reads.swap(_pendingReads);
@@ -370,6 +407,10 @@ void Renderer::presentFrame() {
     // rasteriser start on the frame while the next one is updated.
     if (dynamic_cast<OffscreenSurface*>(_surface)) {
         glFlush();
+        return;
+    }
+    if (_direct) {
+        _surface->present();
         return;
     }
     if (sw <= 0 || sh <= 0) return;
@@ -396,8 +437,16 @@ void Renderer::presentFrame() {
 }
 
 bool Renderer::readFrame(std::vector<std::uint8_t>& rgba, int& width, int& height) {
-    if (!_ready || !_frameDrawn || !_frameBuffer) return false;
-    if (!_surface->makeCurrent()) return false;
+    if (!_ready || !_frameDrawn) return false;
+    if (_direct) {
+        // What the surface shows now is not to be read back: only a frame copied before it was shown.
+        if (!_kept) return false;
+        rgba = _readBuffer;
+        width = _frameWidth;
+        height = _frameHeight;
+        return true;
+    }
+    if (!_frameBuffer || !_surface->makeCurrent()) return false;
     readFramebuffer(_frameBuffer, _frameWidth, _frameHeight, rgba);
     width = _frameWidth;
     height = _frameHeight;
@@ -432,9 +481,12 @@ unsigned Renderer::textureName(Texture2D* texture) {
     return upload(texture) ? texture->_glName : 0;
 }
 
+bool Renderer::canUploadNow() {
+    return g_liveContext != 0 && g_liveRenderer && g_liveRenderer->_surface && g_liveRenderer->_surface->makeCurrent();
+}
+
 void Renderer::uploadIfLive(Texture2D* texture) {
-    if (g_liveContext == 0 || !g_liveRenderer || !texture || !texture->_hasImage) return;
-    if (!g_liveRenderer->_surface || !g_liveRenderer->_surface->makeCurrent()) return;
+    if (!texture || !texture->_hasImage || !canUploadNow()) return;
     upload(texture);
 }
 
@@ -446,17 +498,22 @@ bool Renderer::upload(Texture2D* texture) {
     if (texture->_uploadFailed) return false;
     if (texture->_glContext != g_liveContext) texture->_glName = 0;  // stale: a name of an old context
     if (texture->_pixels.empty()) {
-        // Uploaded in an earlier context and let go of its pixels: read the image again.
+        // Loaded with no renderer live, or uploaded in an earlier context: read the image again.
         Image image;
         std::string error;
-        if (!texture->_fromFile || !image.decodeFile(texture->_name, Texture2D::getMaxTextureSide(), error)) {
+        if (!texture->_fromFile || !image.decodeFile(texture->_name, Texture2D::getMaxTextureSide(), error, true) ||
+            image.getWidth() != texture->_pixelsWide || image.getHeight() != texture->_pixelsHigh) {
             log("Renderer: the pixels of '%s' are gone; it draws nothing", texture->_name.c_str());
             texture->_uploadFailed = true;
             return false;
         }
         texture->_pixels = image.takeData();
-        Texture2D::premultiply(texture->_pixels);
     }
+    return uploadFrom(texture, texture->_pixels.data());
+}
+
+bool Renderer::uploadFrom(Texture2D* texture, const std::uint8_t* rgba) {
+    if (texture->_uploadFailed) return false;
     const bool fresh = texture->_glName == 0;
     if (fresh) glGenTextures(1, &texture->_glName);
     glActiveTexture(GL_TEXTURE0);
@@ -470,11 +527,15 @@ bool Renderer::upload(Texture2D* texture) {
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
         glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, texture->_pixelsWide, texture->_pixelsHigh, 0, GL_RGBA,
-                     GL_UNSIGNED_BYTE, texture->_pixels.data());
+                     GL_UNSIGNED_BYTE, rgba);
     } else {
         glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, texture->_pixelsWide, texture->_pixelsHigh, GL_RGBA, GL_UNSIGNED_BYTE,
-                        texture->_pixels.data());
+                        rgba);
     }
+    return checkUpload(texture);
+}
+
+bool Renderer::checkUpload(Texture2D* texture) {
     if (glGetError() != GL_NO_ERROR) {
         log("Renderer: the GPU refused the %d x %d texture '%s'; it draws nothing", texture->_pixelsWide,
             texture->_pixelsHigh, texture->_name.c_str());
@@ -488,6 +549,32 @@ bool Renderer::upload(Texture2D* texture) {
     if (!texture->_keepPixels) std::vector<std::uint8_t>().swap(texture->_pixels);
     ++g_uploads;
     return true;
+}
+
+bool Renderer::beginUpload(Texture2D* texture) {
+    if (!texture || !texture->_hasImage || texture->_glName || !canUploadNow()) return false;
+    // The storage first (counted as the upload), the rows into it as they come.
+    return uploadFrom(texture, nullptr);
+}
+
+void Renderer::uploadRows(Texture2D* texture, int firstRow, int rows, const std::uint8_t* premultipliedRgba) {
+    if (!texture || !texture->_glName || texture->_uploadFailed) return;
+    glBindTexture(GL_TEXTURE_2D, texture->_glName);
+    if (g_liveRenderer) g_liveRenderer->_boundTexture = texture->_glName;
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, firstRow, texture->_pixelsWide, rows, GL_RGBA, GL_UNSIGNED_BYTE,
+                    premultipliedRgba);
+}
+
+bool Renderer::finishUpload(Texture2D* texture) {
+    if (!texture || !texture->_glName || texture->_uploadFailed) return false;
+    if (glGetError() == GL_NO_ERROR) return true;
+    log("Renderer: the GPU refused the rows of the %d x %d texture '%s'; it draws nothing", texture->_pixelsWide,
+        texture->_pixelsHigh, texture->_name.c_str());
+    glDeleteTextures(1, &texture->_glName);
+    texture->_glName = 0;
+    texture->_uploadFailed = true;
+    --g_uploads;  // counted when its storage was made
+    return false;
 }
 
 bool Renderer::beginSubmission(const DrawState& state, int vertexCount, int indexCount) {

@@ -4,10 +4,11 @@
 // consecutive submissions of equal texture, program and blend state into one draw call. Its
 // vertex and index buffers are reused from frame to frame, so a steady frame allocates nothing.
 //
-// Each frame is drawn into a target of the frame size in pixels (the view's frame size), so
-// screenshots and captures always have that size; the finished frame is then scaled onto the
-// surface's default framebuffer (a window's drawable may be smaller) and presented. Without a
-// surface, or when GL cannot be set up on it, nothing is drawn and the engine runs on headless.
+// Each frame is drawn at the frame size in pixels (the view's frame size), so screenshots and
+// captures always have that size: straight into a window's own framebuffer when it has that size,
+// else into a target of its own that is then scaled onto the window's framebuffer (a window's
+// drawable may be smaller) and presented. Without a surface, or when GL cannot be set up on it,
+// nothing is drawn and the engine runs on headless.
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -78,7 +79,7 @@ public:
     // would otherwise spend most of each frame on pictures no one looks at. Off by default.
     void setDrawOnDemand(bool onDemand) { _onDemand = onDemand; }
     [[nodiscard]] bool isDrawOnDemand() const { return _onDemand; }
-    // The next frame is rasterised even on demand.
+    // The next frame is rasterised even on demand, and kept for readFrame().
     void requestFrame() { _frameRequested = true; }
     void setClearColor(const Color4F& color) { _clearColor = color; }
 
@@ -104,7 +105,8 @@ public:
 
     // --- read-back ---------------------------------------------------------------------------
     // The last finished frame, upright RGBA with straight alpha, of the frame size. False when
-    // no frame has been drawn (on demand: the last frame that was rasterised).
+    // no frame has been drawn (on demand: the last frame that was rasterised), and when the frame
+    // went straight into a window and was not asked for with requestFrame() before it was drawn.
     bool readFrame(std::vector<std::uint8_t>& rgba, int& width, int& height);
     // `done` gets the pixels of the next frame drawn, when that frame ends (before it is shown).
     using ReadCallback = std::function<void(const std::vector<std::uint8_t>& rgba, int width, int height)>;
@@ -124,8 +126,16 @@ public:
     // GL names made under another number are stale.
     [[nodiscard]] static std::uint64_t liveContext();
     [[nodiscard]] static int liveMaxTextureSize();
+    // A renderer is set up on a surface whose context can be made current: uploads happen now.
+    [[nodiscard]] static bool canUploadNow();
     // Uploads the texture's pixels now if a context is live (an image whose load just completed).
     static void uploadIfLive(Texture2D* texture);
+    // Uploads a new texture's pixels (premultiplied RGBA) now, a band of rows at a time as they are
+    // decoded, keeping no copy: begin (false when no context is live or the GPU refuses the size,
+    // logged), the rows top first, then finish (false, logged, when the GPU refused them).
+    static bool beginUpload(Texture2D* texture);
+    static void uploadRows(Texture2D* texture, int firstRow, int rows, const std::uint8_t* premultipliedRgba);
+    static bool finishUpload(Texture2D* texture);
     // Deletes a texture name if it belongs to the live context.
     static void releaseTexture(unsigned name, std::uint64_t context);
 
@@ -152,10 +162,15 @@ private:
     bool setUpGl(std::string& error);
     void tearDownGl();
     bool ensureFrameTarget(int width, int height);
+    void releaseFrameTarget();
+    // The frame can go straight into the surface's own framebuffer.
+    [[nodiscard]] bool drawsDirectly(int width, int height) const;
     void bindTarget(const TargetState& state);
     // The GL name to draw `texture` with, uploading it first if needed; 0: draw nothing.
     unsigned textureName(Texture2D* texture);
     static bool upload(Texture2D* texture);
+    static bool uploadFrom(Texture2D* texture, const std::uint8_t* rgba);
+    static bool checkUpload(Texture2D* texture);
     // Finds the program and the batch for a submission; false: draw nothing.
     bool beginSubmission(const DrawState& state, int vertexCount, int indexCount);
     void presentFrame();
@@ -188,6 +203,10 @@ private:
     int _frameWidth = 0;
     int _frameHeight = 0;
     bool _frameDrawn = false;
+    bool _direct = false;             // this frame goes straight into the surface's framebuffer
+    bool _surfaceTrueColour = false;  // the surface's framebuffer keeps 8 bits a colour
+    bool _keepFrame = false;          // this frame is copied to _readBuffer before it is shown
+    bool _kept = false;               // _readBuffer holds the last frame drawn directly
     unsigned _blitProgram = 0;
     RefPtr<GLProgram> _texturedProgram;  // the standard programs
     RefPtr<GLProgram> _colouredProgram;

@@ -218,7 +218,7 @@ void loadPages(BitmapFont& font, const std::string& path) {
         if (!FileUtils::getInstance()->isFileExist(pagePath)) pagePath = FileUtils::getInstance()->fullPathIfExists(file);
         Image image;
         std::string error;
-        if (pagePath.empty() || !image.decodeFile(pagePath, Texture2D::getMaxTextureSide(), error)) {
+        if (pagePath.empty() || !image.decodeFile(pagePath, Texture2D::getMaxTextureSide(), error, true)) {
             logMessage("FontMetrics: page '" + file + "' of '" + path + "' " +
                        (pagePath.empty() ? std::string("not found") : error) + "; its glyphs draw nothing");
             font.pages[id] = RefPtr<Texture2D>();

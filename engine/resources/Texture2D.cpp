@@ -34,9 +34,23 @@ bool Texture2D::init(const std::string& name, int pixelsWide, int pixelsHigh) {
 bool Texture2D::initWithImage(const std::string& name, Image& image) {
     if (image.isEmpty()) return init(name, 0, 0);
     const int w = image.getWidth(), h = image.getHeight();
+    const bool premultiplied = image.isPremultiplied();
     std::vector<std::uint8_t> pixels = image.takeData();
-    premultiply(pixels);
+    if (!premultiplied) premultiply(pixels);
     if (!initWithPremultipliedPixels(name, w, h, std::move(pixels))) return false;
+    _fromFile = true;
+    return true;
+}
+
+bool Texture2D::initWithFile(const std::string& path, int pixelsWide, int pixelsHigh,
+                             std::vector<std::uint8_t> premultipliedPixels) {
+    init(path, pixelsWide, pixelsHigh);
+    if (_pixelsWide == 0 || _pixelsHigh == 0) return true;  // a size without pixels
+    if (premultipliedPixels.size() == static_cast<std::size_t>(_pixelsWide) * static_cast<std::size_t>(_pixelsHigh) * 4) {
+        _pixels = std::move(premultipliedPixels);
+        _pixelsChanged = true;
+    }
+    _hasImage = true;
     _fromFile = true;
     return true;
 }

@@ -1,7 +1,9 @@
 #pragma once
 // A texture: its name (the image's full path), its pixel size, and its pixels on the GPU. An
-// image's pixels are kept (premultiplied RGBA, top row first) only until they are uploaded, which
-// happens when the load completes if a renderer is live, else before the texture is first drawn.
+// image's pixels go to the GPU when its load completes if a renderer is live, and no copy stays
+// on the CPU side. Loaded with no renderer live, a texture keeps only the file's name and reads
+// it again before it is first drawn (a picture in the writable directory, such as a capture that
+// may be deleted before then, keeps its pixels, premultiplied RGBA, top row first, until then).
 // A texture made from a size alone (a sheet whose image is missing) has no pixels and draws
 // nothing. The GPU copy goes when the last reference does.
 #include <cstdint>
@@ -33,6 +35,10 @@ public:
     bool init(const std::string& name, int pixelsWide, int pixelsHigh);
     // Takes the decoded image's pixels (the image is left empty).
     bool initWithImage(const std::string& name, Image& image);
+    // An image file of that size, checked whole: `premultipliedPixels` until uploaded, or none,
+    // and then the file is read again when the texture goes to the GPU.
+    bool initWithFile(const std::string& path, int pixelsWide, int pixelsHigh,
+                      std::vector<std::uint8_t> premultipliedPixels = {});
     // Pixels already premultiplied, top row first. With `keepPixels` they stay on the CPU side
     // after upload, for textures that change (a glyph page), see pixelsChanged().
     bool initWithPremultipliedPixels(const std::string& name, int pixelsWide, int pixelsHigh,

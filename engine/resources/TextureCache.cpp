@@ -72,23 +72,81 @@ std::string TextureCache::keyFor(const std::string& file) const {
     return FileUtils::getInstance()->fullPathIfExists(file);
 }
 
-Texture2D* TextureCache::insert(const std::string& key, Image& image) {
+bool TextureCache::needsPixels(const std::string& key) {
+    if (render::Renderer::canUploadNow()) return true;
+    const std::string writable = FileUtils::getInstance()->getWritablePath();
+    return !writable.empty() && key.compare(0, writable.size(), writable) == 0;
+}
+
+Texture2D* TextureCache::insert(const std::string& key, image_decoder::Size size, std::vector<std::uint8_t> pixels) {
     auto* texture = new Texture2D();
-    texture->initWithImage(key, image);
+    texture->initWithFile(key, size.width, size.height, std::move(pixels));
     _textures[key] = RefPtr<Texture2D>(texture);
     texture->release();
     render::Renderer::uploadIfLive(texture);
     return texture;
 }
 
+namespace {
+
+// Rows from the decoder straight into a texture's GPU storage, a band at a time: neither the
+// picture nor a copy of it is ever held whole.
+class Upload final : public image_decoder::RowSink {
+public:
+    explicit Upload(const std::string& key) : _key(key) {}
+    bool begin(int width, int height) override {
+        _texture = RefPtr<Texture2D>(new Texture2D());
+        _texture->release();
+        _texture->initWithFile(_key, width, height);
+        return render::Renderer::beginUpload(_texture.get());
+    }
+    void rows(int first, int count, const std::uint8_t* rgba) override {
+        render::Renderer::uploadRows(_texture.get(), first, count, rgba);
+    }
+    [[nodiscard]] RefPtr<Texture2D> finish() {
+        if (_texture) render::Renderer::finishUpload(_texture.get());
+        return _texture;
+    }
+
+private:
+    const std::string& _key;
+    RefPtr<Texture2D> _texture;
+};
+
+}  // namespace
+
 Texture2D* TextureCache::loadNow(const std::string& key) {
-    Image image;
+    const bool upload = render::Renderer::canUploadNow();
+    image_decoder::Size size;
     std::string error;
-    if (!image.decodeFile(key, Texture2D::getMaxTextureSide(), error)) {
+    Upload sink(key);
+    const int maxSide = Texture2D::getMaxTextureSide();
+    const auto alpha = image_decoder::Alpha::Premultiplied;
+    const bool ok = upload ? image_decoder::decodeFileInBands(key, maxSide, alpha, sink, _scratch, size, error)
+                           : image_decoder::decodeFile(key, maxSide, alpha, needsPixels(key), _scratch, size, error);
+    releaseScratchLater();
+    if (!ok) {
         log("TextureCache: '%s' is not a readable PNG image: it %s", key.c_str(), error.c_str());
         return nullptr;
     }
-    return insert(key, image);
+    if (!upload) return insert(key, size, std::move(_scratch.pixels));
+    RefPtr<Texture2D> texture = sink.finish();
+    _textures[key] = texture;
+    return texture.get();
+}
+
+void TextureCache::releaseScratchLater() {
+    if (_scratchReleaseQueued) return;
+    Scheduler* scheduler = Director::getInstance()->getScheduler();
+    if (!scheduler) {
+        _scratch.release();
+        return;
+    }
+    _scratchReleaseQueued = true;
+    post(scheduler, [](TextureCache& cache) {
+        cache._scratch.release();
+        cache._scratchReleaseQueued = false;
+    });
 }
 
 Texture2D* TextureCache::addImage(const std::string& file) {
@@ -122,6 +180,7 @@ void TextureCache::addImageAsync(const std::string& file, Callback callback) {
     job.scheduler = scheduler;
     job.requestFrame = Director::getInstance()->getTotalFrames();
     job.maxSide = Texture2D::getMaxTextureSide();
+    job.keepPixels = !key.empty() && needsPixels(key);
 
     if (key.empty() || _textures.count(key)) {
         // Nothing to read: complete through the queue all the same, so it lands in a later frame.
@@ -145,7 +204,12 @@ void TextureCache::workerLoop() {
         _work.pop_front();
         ++_busy;
         lock.unlock();
-        if (!job.image.decodeFile(job.key, job.maxSide, job.error) && job.error.empty()) job.error = "cannot be read";
+        image_decoder::Scratch scratch;
+        if (image_decoder::decodeFile(job.key, job.maxSide, image_decoder::Alpha::Premultiplied, job.keepPixels, scratch,
+                                      job.size, job.error))
+            job.pixels = std::move(scratch.pixels);
+        else if (job.error.empty())
+            job.error = "cannot be read";
         job.decoded = true;
         complete(std::move(job));
         lock.lock();
@@ -166,8 +230,12 @@ void TextureCache::complete(Result result) {
 }
 
 void TextureCache::postDelivery(Scheduler* scheduler) {
+    post(scheduler, [](TextureCache& cache) { cache.deliver(); });
+}
+
+void TextureCache::post(Scheduler* scheduler, void (*action)(TextureCache&)) {
     std::weak_ptr<Shared> weak = _shared;
-    scheduler->performFunctionInMainThread([weak] {
+    scheduler->performFunctionInMainThread([weak, action] {
         auto shared = weak.lock();
         if (!shared) return;
         TextureCache* cache = nullptr;
@@ -175,7 +243,7 @@ void TextureCache::postDelivery(Scheduler* scheduler) {
             std::lock_guard lock(shared->mutex);
             cache = shared->cache;
         }
-        if (cache) cache->deliver();
+        if (cache) action(*cache);
     });
 }
 
@@ -210,7 +278,7 @@ void TextureCache::deliver() {
             // Cached when asked but removed since: read it now rather than report it unreadable.
             if (auto cached = _textures.find(result.key); cached != _textures.end()) texture = cached->second.get();
             else if (!result.decoded) texture = loadNow(result.key);
-            else if (result.error.empty()) texture = insert(result.key, result.image);
+            else if (result.error.empty()) texture = insert(result.key, result.size, std::move(result.pixels));
             else log("TextureCache: '%s' is not a readable PNG image: it %s", result.key.c_str(), result.error.c_str());
         }
         if (callback) callback(texture);

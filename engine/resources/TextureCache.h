@@ -1,9 +1,10 @@
 #pragma once
 // Textures by the full path of their image. An image is decoded whole when it is loaded (a damaged
 // or truncated file, or one larger than the largest texture side, is refused with one log line)
-// and goes to the GPU as its load completes, when a renderer is live. Asynchronous loads decode on
-// a worker thread and complete on the main thread through the director's scheduler, in a later
-// frame. Removing a texture drops the cache's reference; its GPU copy goes with the last one.
+// and goes to the GPU as its load completes, when a renderer is live; with none, the file is only
+// checked, and read again when the texture is first drawn (see Texture2D). Asynchronous loads
+// decode on a worker thread and complete on the main thread through the director's scheduler, in
+// a later frame. Removing a texture drops the cache's reference; its GPU copy goes with the last.
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -16,7 +17,7 @@
 #include <vector>
 
 #include "engine/base/Ref.h"
-#include "engine/resources/Image.h"
+#include "engine/resources/ImageDecoder.h"
 
 namespace eng {
 
@@ -76,7 +77,9 @@ private:
     struct Result {
         std::uint64_t id = 0;
         std::string key;  // empty: the file was not found
-        Image image;         // decoded by the worker
+        bool keepPixels = false;  // decode the pixels, not only check the file
+        image_decoder::Size size;          // decoded by the worker
+        std::vector<std::uint8_t> pixels;  // premultiplied, when kept
         std::string error;   // why it could not be decoded
         Scheduler* scheduler = nullptr;
         std::uint64_t requestFrame = 0;  // the director's frame count when asked
@@ -93,12 +96,24 @@ private:
     void deliver();
     void complete(Result result);
     void postDelivery(Scheduler* scheduler);
+    // Runs `action` on the main thread in a later frame, if the cache is still there.
+    void post(Scheduler* scheduler, void (*action)(TextureCache&));
     [[nodiscard]] std::string keyFor(const std::string& file) const;
-    Texture2D* insert(const std::string& key, Image& image);
+    // Made from a checked file: uploaded from `pixels` if a renderer is live, else holding them
+    // (or none) until it is first drawn.
+    Texture2D* insert(const std::string& key, image_decoder::Size size, std::vector<std::uint8_t> pixels);
+    // Whether a file loaded now is decoded to pixels: for a live renderer, or for a picture in the
+    // writable directory, which can be gone before the texture is drawn.
+    [[nodiscard]] static bool needsPixels(const std::string& key);
+    void releaseScratchLater();
     // Decodes `key` now; nullptr (logged) when it cannot be drawn.
     Texture2D* loadNow(const std::string& key);
 
     std::unordered_map<std::string, RefPtr<Texture2D>> _textures;
+    // The main thread's decoding memory, kept through the loads of one frame (a launch loads its
+    // sheets back to back) and let go of in the next.
+    image_decoder::Scratch _scratch;
+    bool _scratchReleaseQueued = false;
     std::unordered_map<std::string, std::string> _aliases;  // name as asked -> full path
     bool _cachedCompletesImmediately = false;
     std::uint64_t _nextId = 1;

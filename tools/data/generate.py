@@ -15,7 +15,7 @@ import sys
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 try:
-    from PIL import Image
+    from PIL import Image, PngImagePlugin
 except ImportError:
     sys.exit("generate.py needs Pillow: apt install python3-pil, then run it with /usr/bin/python3")
 import manifest  # noqa: E402
@@ -28,22 +28,46 @@ MAX_SHEET_WIDTH = 2048
 PAD = 2
 
 
+# The engine's mark of a picture whose colours are already multiplied by their alpha, as textures
+# keep them, so that it loads them as they are: a private chunk that an editor changing the pixels
+# drops (its name's last letter is upper case: not safe to copy).
+PREMULTIPLIED_CHUNK = b"bmPM"
+
+
+def exact_palette(image, colours):
+    """The picture as a palette image of exactly its colours (at most 256)."""
+    entries = [c for _, c in colours]
+    code = {int.from_bytes(bytes(c), "little"): i for i, c in enumerate(entries)}
+    indices = bytes(map(code.__getitem__, memoryview(image.tobytes()).cast("I")))
+    out = Image.frombytes("P", image.size, indices)
+    out.putpalette([v for c in entries for v in c], "RGBA")
+    return out
+
+
 def save_png(image, path):
     """Writes an RGBA picture as a palette PNG of at most 256 colours with transparency (a quarter
-    of the size; any PNG loader that expands palettes reads it as RGBA). Pictures of few colours
-    keep them exactly; the others go through libimagequant where Pillow has it, with dithering."""
+    of the size, and a quarter of the data to inflate at load), its palette premultiplied and the
+    file marked so (PREMULTIPLIED_CHUNK). Pictures of few colours keep them exactly; the others go
+    through libimagequant where Pillow has it, with dithering."""
     os.makedirs(os.path.dirname(path), exist_ok=True)
     image = image.convert("RGBA")
-    if image.getcolors(256) is not None:
-        out = image.quantize(colors=256, method=Image.Quantize.FASTOCTREE, dither=Image.Dither.NONE)
-        if out.convert("RGBA").tobytes() != image.tobytes():
-            out = image
+    colours = image.getcolors(256)
+    if colours is not None:
+        out = exact_palette(image, colours)
     else:
         try:
             out = image.quantize(colors=256, method=Image.Quantize.LIBIMAGEQUANT)
         except ValueError:
             out = image.quantize(colors=256, method=Image.Quantize.FASTOCTREE, dither=Image.Dither.NONE)
-    out.save(path, optimize=True)
+    palette = out.getpalette("RGBA")
+    premultiplied = []
+    for i in range(0, len(palette), 4):
+        r, g, b, a = palette[i:i + 4]
+        premultiplied += [(r * a + 127) // 255, (g * a + 127) // 255, (b * a + 127) // 255, a]
+    out.putpalette(premultiplied, "RGBA")
+    info = PngImagePlugin.PngInfo()
+    info.add(PREMULTIPLIED_CHUNK, b"")
+    out.save(path, optimize=True, pnginfo=info)
 
 
 def write_plist(path, value):

@@ -19,9 +19,11 @@ using nlohmann::json;
 bool isGreen(eng::Color4B c) { return c.g > c.r + 30 && c.g > c.b + 30; }
 bool isWhite(eng::Color4B c) { return c.r >= 220 && c.g >= 220 && c.b >= 220; }
 
-// A design point (origin bottom-left) as a frame pixel of a 640 x 960 screenshot.
+// A design point (origin bottom-left) as a frame pixel of a screenshot of the design's shape
+// (320 x 480 points at any scale).
 eng::Color4B atDesign(const Picture& p, float x, float y) {
-    return p.at(static_cast<int>(x * 2.f), static_cast<int>((480.f - y) * 2.f));
+    const float scale = static_cast<float>(p.width) / 320.f;
+    return p.at(static_cast<int>(x * scale), static_cast<int>((480.f - y) * scale));
 }
 
 // Distinct colours, counted up to a small number: a blank or nearly blank picture has few.
@@ -48,19 +50,34 @@ using WindowScreenshots = WindowFixture;
 
 TEST_F(WindowScreenshots, TitleMapRallyAndResultPanelAreDrawnAndTheTableIsGreenWithAWhiteNet) {
     skipTutorials(2);  // stage 2: a plain story match, lost at its first miss
+    useSmallFrame();   // a thousand frames: at 640 x 960 the rasteriser alone takes over ten seconds
     startX();
     const std::vector<std::pair<int, std::string>> shots = {
         {230, "title"}, {380, "map"}, {700, "rally"}, {1000, "result"}};
+    // As fast as the frames go: which frame shows what depends on the frame count alone.
     std::vector<std::string> args{"--frames", "1001", "--script",
                                   script("240 down 160 196\n242 up 160 196\n"   // title: story
                                          "400 down 160 88\n402 up 160 88\n"     // stage map: start
                                          "540 down 160 115\n542 up 160 115\n"   // loading scene: start
                                          "620 down 160 240\n622 up 160 240\n")  // tap to start
                                       .string()};
-    for (const auto& [frame, name] : shots)
+    std::vector<std::string> headless = args;
+    for (const auto& [frame, name] : shots) {
         args.insert(args.end(), {"--screenshot", std::to_string(frame) + ":" + (dir / (name + ".png")).string()});
+        headless.insert(headless.end(),
+                        {"--screenshot", std::to_string(frame) + ":" + (dir / (name + "-headless.png")).string()});
+    }
+    args.push_back("--unpaced");
+    fs::copy(dir / "data", dir / "data-headless", fs::copy_options::recursive);
     launch(args);
     ASSERT_EQ(waitForEnd(60.0), 0) << err;
+    // The same run headless, from the same store: the window (drawn into straight, the frame
+    // fitting the screen) shows exactly the frames an off-screen surface does.
+    headless.insert(headless.begin(), {BM_RUNNER_PATH, "--headless", "--no-jvm", "--data-dir",
+                                       (dir / "data-headless").string(), "--seed", "1", "--clock", "1700000000",
+                                       "--frame-size", std::to_string(frameWidth) + "x" + std::to_string(frameHeight)});
+    ASSERT_EQ(waitForExit(spawnProcess(headless, {}, (dir / "headless-out.txt").string(),
+                                       (dir / "headless-err.txt").string()), 60.0), 0);
 
     const json dump = json::parse(readWholeFile(dumpPath.string()));
     ASSERT_TRUE(findNode(dump["scene"], "GameLayer03"));
@@ -71,9 +88,11 @@ TEST_F(WindowScreenshots, TitleMapRallyAndResultPanelAreDrawnAndTheTableIsGreenW
     for (const auto& [frame, name] : shots) {
         pictures.push_back(eng::test::readPicture((dir / (name + ".png")).string()));
         const Picture& p = pictures.back();
-        ASSERT_EQ(p.width, kFrameWidth) << name;
-        ASSERT_EQ(p.height, kFrameHeight) << name;
+        ASSERT_EQ(p.width, frameWidth) << name;
+        ASSERT_EQ(p.height, frameHeight) << name;
         EXPECT_GE(colours(p), 6u) << name << " is (nearly) blank";
+        EXPECT_TRUE(p == eng::test::readPicture((dir / (name + "-headless.png")).string()))
+            << name << " in the window differs from the same frame headless";
     }
     for (std::size_t i = 0; i < pictures.size(); ++i)
         for (std::size_t j = i + 1; j < pictures.size(); ++j)
@@ -105,14 +124,15 @@ TEST_F(WindowScreenshots, TitleMapRallyAndResultPanelAreDrawnAndTheTableIsGreenW
 
 // On a short screen: the window shows the frame scaled down; F12 keeps the frame's own size.
 TEST_F(WindowScreenshots, TheWindowShowsTheFrameAndF12SavesItIntoTheWritableDirectory) {
-    startX(800, 600);
-    launch();
+    useSmallFrame();
+    startX(400, 300);
+    launch({"--unpaced"});
     waitFor(titleIsReady, "the title taking taps");
     std::this_thread::sleep_for(std::chrono::milliseconds(200));  // a frame or two shown since
     Picture shown;
     shown.rgba = x.grab(windowId, shown.width, shown.height);
-    ASSERT_EQ(shown.width, 400);
-    ASSERT_EQ(shown.height, 600);
+    ASSERT_EQ(shown.width, 200);
+    ASSERT_EQ(shown.height, 300);
     EXPECT_GE(colours(shown), 6u) << "the window shows a (nearly) blank frame";
     const auto [bx, by] = toWindow(160.f, 196.f);
     const eng::Color4B storyButton = shown.at(bx, by);
@@ -133,8 +153,8 @@ TEST_F(WindowScreenshots, TheWindowShowsTheFrameAndF12SavesItIntoTheWritableDire
     EXPECT_EQ(stop(), 0) << err;
 
     const Picture p = eng::test::readPicture(shot.string());
-    ASSERT_EQ(p.width, kFrameWidth);
-    ASSERT_EQ(p.height, kFrameHeight);
+    ASSERT_EQ(p.width, frameWidth);
+    ASSERT_EQ(p.height, frameHeight);
     EXPECT_GE(colours(p), 6u);
     // The story button, where the title has it.
     const eng::Color4B button = atDesign(p, 160.f, 196.f);

@@ -24,10 +24,11 @@ float playerX(const json& dump) {
 using WindowRunner = WindowFixture;
 
 TEST_F(WindowRunner, OpensAFrameSizedWindowTitledAfterTheGameThatRunsUntilClosedAndEndsCleanly) {
+    useSmallFrame();
     startX(1280, 1024);
-    launch();
-    EXPECT_EQ(windowWidth, kFrameWidth);
-    EXPECT_EQ(windowHeight, kFrameHeight);
+    launch({"--unpaced"});
+    EXPECT_EQ(windowWidth, frameWidth);
+    EXPECT_EQ(windowHeight, frameHeight);
     waitFor(titleIsReady, "the title taking taps");  // far past the 600 frames a headless run stops at
 
     ASSERT_TRUE(x.askToClose(windowId));
@@ -46,10 +47,11 @@ TEST_F(WindowRunner, OpensAFrameSizedWindowTitledAfterTheGameThatRunsUntilClosed
 
 // A screen shorter than the frame gets a scaled-down window, and the click is scaled back up.
 TEST_F(WindowRunner, OnAShortScreenAClickOnTheScaledStoryButtonBringsTheStageMap) {
-    startX(800, 600);
-    launch();
-    EXPECT_EQ(windowHeight, 600);
-    EXPECT_EQ(windowWidth, 400);
+    useSmallFrame();
+    startX(400, 300);
+    launch({"--unpaced"});
+    EXPECT_EQ(windowHeight, 300);
+    EXPECT_EQ(windowWidth, 200);
     waitFor(titleIsReady, "the title taking taps");
 
     const auto [x0, y0] = toWindow(160.f, 196.f);

@@ -166,7 +166,7 @@ class MatchFramesTest : public ::testing::Test {
 protected:
     void start(bool drawn) {
         if (drawn) {
-            drawing = std::make_unique<eng::test::OffscreenDrawing>(eng::Size{640.f, 1136.f});
+            drawing = std::make_unique<eng::test::OffscreenDrawing>(kFrame);
             if (!drawing->ready()) GTEST_SKIP() << "no OpenGL ES context: " << drawing->error();
             if (!eng::test::excludeAllocationsOfLibraries(kDriverLibraries))
                 GTEST_SKIP() << "the driver's allocations cannot be told apart here (a sanitizer's allocator)";
@@ -209,7 +209,10 @@ protected:
     static constexpr std::initializer_list<const char*> kDriverLibraries = {
         "/dri/", "libgallium", "libLLVM", "libglapi", "libGLdispatch", "libGLESv2", "libEGL"};
 
-    game_test::GameBoot boot{{640.f, 1136.f}};
+    // The tall phone's shape (640 x 1136) at a quarter of its side: the same design area, view and
+    // game, so the same frames and allocations, with a sixteenth of the pixels to rasterise.
+    static constexpr eng::Size kFrame{160.f, 284.f};
+    game_test::GameBoot boot{kFrame};
     // Made after the engine, so it goes first.
     std::unique_ptr<eng::test::OffscreenDrawing> drawing;
     bench::Returner player;
