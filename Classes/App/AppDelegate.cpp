@@ -22,7 +22,7 @@
 
 namespace {
 
-constexpr const char* kTotalTimerKey = "key_total_timer";
+constexpr const char* kTotalTimerKey = DataHelper::kTotalTimerKey;
 constexpr const char* kTimeOffKey = "key_time_off";
 // Three hours or more away make the rewarded-video offer due at once.
 constexpr std::int64_t kLongAbsenceSeconds = 10799;

@@ -9,7 +9,6 @@
 
 #include "engine/nodes/Layer.h"
 
-class GameScene;
 class InputHost;
 class TouchDelegate;
 
@@ -37,8 +36,6 @@ public:
     [[nodiscard]] TouchStatus getTouchStatus() const { return touchStatus; }
     // The layer has asked the match scene to start the match.
     [[nodiscard]] bool getIsTapStarted() const { return tapStarted; }
-    // The parent of the parent when that is a GameScene, else nullptr.
-    [[nodiscard]] GameScene* getGameScene() const;
     // The parent of the parent when it hosts a match's input, else nullptr: what the layer asks
     // whether play runs and tells to start.
     [[nodiscard]] InputHost* getInputHost() const;

@@ -74,10 +74,12 @@ std::optional<eng::ValueMap> openStageFile(const std::string& file, const char* 
 }
 
 StageFile readStageFile(const std::string& file, const char* owner) {
-    StageFile stage;
     const std::optional<eng::ValueMap> opened = openStageFile(file, owner);
-    if (!opened) return stage;
-    const eng::ValueMap& map = *opened;
+    return opened ? readStageFile(*opened, file, owner) : StageFile{};
+}
+
+StageFile readStageFile(const eng::ValueMap& map, const std::string& file, const char* owner) {
+    StageFile stage;
     std::string faults;
 
     const auto hp = map.find("enemy_hp");

@@ -41,3 +41,5 @@ struct StageFile {
 // Reads `file`. A missing file or key, a wrong type, a number out of its range or a short speed
 // list is logged once, the line led by `owner`, and filled in with the defaults above.
 [[nodiscard]] StageFile readStageFile(const std::string& file, const char* owner);
+// The same for the contents `map` of an opened `file`.
+[[nodiscard]] StageFile readStageFile(const eng::ValueMap& map, const std::string& file, const char* owner);

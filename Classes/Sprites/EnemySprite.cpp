@@ -9,7 +9,6 @@
 #include "engine/actions/Actions.h"
 #include "engine/base/Log.h"
 #include "engine/nodes/NodeCreate.h"
-#include "engine/platform/System.h"
 
 namespace {
 
@@ -22,9 +21,7 @@ constexpr float kAuraDelay = 0.3f;
 constexpr unsigned kLoseTimes = 3;
 constexpr float kDemonBallWait = 0.5f;
 constexpr float kSeriesEndPause = 1.0f;
-constexpr float kFakeSpeed = 0.4f;
-constexpr float kFastSpeed = 0.5f;
-constexpr float kNormalSpeed = 1.0f;
+constexpr float kNormalSpeed = OpponentSeries::kNormalSpeed;
 constexpr int kMoveFramesOfType8 = 3;
 constexpr int kMoveFrames = 4;
 
@@ -63,16 +60,10 @@ bool EnemySprite::init(int type, int level) {
     }
     setType(type);
     setLevel(level);
-    IsInDemonMode = false;
-    IsInFakeMode = false;
-    IsHitting = false;
-    CurrentBallIndex = 0;
-    currentFakeBallIndex = 0;
-    DemonBallsHit = 0;
-    FakeBallsHit = 0;
-    RealBallOrder = 0;
-    CurrentBallPosition = -1;
-    SpeedFactor = kNormalSpeed;
+    _series = OpponentSeries{};
+    _isHitting = false;
+    _currentBallIndex = 0;
+    _currentBallPosition = -1;
 
     _winAnimate = animateFor(type, level, "win", 2, kWinDelay);
     _loseAnimate = animateFor(type, level, "lose", 2, kLoseDelay);
@@ -117,7 +108,7 @@ void EnemySprite::serve() {
 
 void EnemySprite::hit(bool left) {
     playHitSound();
-    IsHitting = true;
+    _isHitting = true;
     if (left)
         shotLeft();
     else
@@ -140,62 +131,41 @@ void EnemySprite::afterHit() {
     runKept(*this, _toNormal.get());
 }
 
-void EnemySprite::beforeHit() { IsHitting = false; }
+void EnemySprite::beforeHit() { _isHitting = false; }
 
 void EnemySprite::normal() {
-    if (IsInDemonMode) {
-        if (++CurrentBallIndex > kLastDemonBallIndex) CurrentBallIndex = 0;
-        eng::log("Demon balls : %d", DemonBallsHit);
-        ++DemonBallsHit;
-        if (DemonBallsHit > MaxDemonBallsHit) {
+    if (_series.inDemonMode) {
+        if (++_currentBallIndex > kLastDemonBallIndex) _currentBallIndex = 0;
+        eng::log("Demon balls : %d", _series.demonBallsHit);
+        ++_series.demonBallsHit;
+        if (_series.demonBallsHit > _series.maxDemonBallsHit) {
             setIsInDemonMode(false, kNormalSpeed);
             _seriesEnd.runAfter(*this, kSeriesEndPause);
         } else {
             _nextDemonBall.runAfter(*this, kDemonBallWait);
         }
-    } else if (IsInFakeMode) {
-        if (++currentFakeBallIndex > kLastFakeBallIndex) currentFakeBallIndex = 0;
-        eng::log("Fake balls : %d", FakeBallsHit);
-        ++FakeBallsHit;
-        if (FakeBallsHit > MaxFakeBallsHit) {
-            FakeBallsHit = 0;
+    } else if (_series.inFakeMode) {
+        if (++_series.currentFakeBallIndex > kLastFakeBallIndex) _series.currentFakeBallIndex = 0;
+        eng::log("Fake balls : %d", _series.fakeBallsHit);
+        ++_series.fakeBallsHit;
+        if (_series.fakeBallsHit > _series.maxFakeBallsHit) {
+            _series.fakeBallsHit = 0;
             setIsInFakeMode(false);
             _seriesEnd.runAfter(*this, kSeriesEndPause);
         } else {
             beforeHit();
         }
     } else {
-        IsHitting = false;
+        _isHitting = false;
         stay();
     }
 }
 
-void EnemySprite::setIsInDemonMode(bool on, float speed) {
-    IsInDemonMode = on;
-    if (IsInFakeMode) return;
-    if (_aura) _aura->setVisible(on);
-    if (!on) DemonBallsHit = 0;
-    SpeedFactor = speed;
-}
+void EnemySprite::setIsInDemonMode(bool on, float speed) { _series.setDemonMode(on, speed, _aura); }
 
-void EnemySprite::setIsInFakeMode(bool on) {
-    IsInFakeMode = on;
-    if (IsInDemonMode) return;
-    if (on) {
-        SpeedFactor = kFakeSpeed;
-        MaxFakeBallsHit = kFakeSeriesLength;
-        currentFakeBallIndex = 0;
-        FakeBallsHit = 0;
-        RealBallOrder = static_cast<int>(eng::sys::lrand48() % MaxFakeBallsHit);
-    } else {
-        SpeedFactor = kNormalSpeed;
-    }
-}
+void EnemySprite::setIsInFakeMode(bool on) { _series.setFakeMode(on); }
 
-void EnemySprite::setIsFast(bool fast) {
-    if (IsInFakeMode || IsInDemonMode) return;
-    SpeedFactor = fast ? kFastSpeed : kNormalSpeed;
-}
+void EnemySprite::setIsFast(bool fast) { _series.setFast(fast); }
 
 // Called every frame of a walk: each call restarts the loop, so the walk keeps the first move frame.
 void EnemySprite::move() {

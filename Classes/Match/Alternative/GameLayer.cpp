@@ -90,9 +90,22 @@ float TapStage::scaleAt(std::size_t index) const {
 }
 
 const StoryRally::Layout& GameLayer::rallyLayout() {
-    static const StoryRally::Layout layout{"GameLayer", kTagBackground, kTagOpponent, kTagTable, kTagZone1,
-                                           kTagZone2, kTagZone3, kZShadow, kTagAura, kZBall, kTagLine,
-                                           kTagPlayerShadow, kTagPlayer, -1, false, false, false, 0.15, 0.1825};
+    // No marker; the background centred, every zone shown.
+    static const StoryRally::Layout layout{.owner = "GameLayer",
+                                           .background = kTagBackground,
+                                           .opponent = kTagOpponent,
+                                           .table = kTagTable,
+                                           .zone1 = kTagZone1,
+                                           .zone2 = kTagZone2,
+                                           .zone3 = kTagZone3,
+                                           .zShadow = kZShadow,
+                                           .aura = kTagAura,
+                                           .zBall = kZBall,
+                                           .line = kTagLine,
+                                           .playerShadow = kTagPlayerShadow,
+                                           .player = kTagPlayer,
+                                           .playerDrop = 0.15,
+                                           .missLine = 0.1825};
     return layout;
 }
 

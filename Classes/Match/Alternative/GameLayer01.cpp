@@ -37,10 +37,23 @@ DragStage readDragStage(int stageNumber) {
 }
 
 const StoryRally::Layout& GameLayer01::rallyLayout() {
-    static const StoryRally::Layout layout{"GameLayer01", kTagBackground, kTagOpponent, kTagTable, kTagZone1,
-                                           kTagZone2, kTagZone3, kZShadow, kTagAura, kZBall, kTagLine,
-                                           kTagPlayerShadow, kTagPlayer, kTagPlayerMarker, false, false, true, 0.15,
-                                           0.1825};
+    static const StoryRally::Layout layout{.owner = "GameLayer01",
+                                           .background = kTagBackground,
+                                           .opponent = kTagOpponent,
+                                           .table = kTagTable,
+                                           .zone1 = kTagZone1,
+                                           .zone2 = kTagZone2,
+                                           .zone3 = kTagZone3,
+                                           .zShadow = kZShadow,
+                                           .aura = kTagAura,
+                                           .zBall = kZBall,
+                                           .line = kTagLine,
+                                           .playerShadow = kTagPlayerShadow,
+                                           .player = kTagPlayer,
+                                           .marker = kTagPlayerMarker,
+                                           .zonesHidden = true,
+                                           .playerDrop = 0.15,
+                                           .missLine = 0.1825};
     return layout;
 }
 

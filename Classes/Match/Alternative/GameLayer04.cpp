@@ -49,30 +49,33 @@ RampStage readRampStage(int stageNumber) {
     RampStage stage;
     const std::optional<eng::ValueMap> opened = openStageFile(file, "GameLayer04");
     if (!opened) return stage;
-    const eng::ValueMap& map = *opened;
-    std::string faults;
-    const auto hp = map.find("enemy_hp");
-    if (const std::optional<float> read = hp != map.end() ? stageHitPoints(hp->second) : std::nullopt)
-        stage.enemyHp = *read;
-    else
-        faults += " enemy_hp";
+    // Checked, and its faults logged, as every story stage is; the two lists are kept as found.
+    stage.enemyHp = readStageFile(*opened, file, "GameLayer04").enemyHp;
     for (auto [key, list] : {std::pair{"move_list", &stage.moves}, std::pair{"speed_list", &stage.speeds}}) {
-        const auto it = map.find(key);
-        if (it != map.end() && it->second.getType() == eng::Value::Type::VECTOR)
-            *list = it->second.asValueVector();
-        else
-            faults += std::string(" ") + key;
+        const auto it = opened->find(key);
+        if (it != opened->end() && it->second.getType() == eng::Value::Type::VECTOR) *list = it->second.asValueVector();
     }
-    if (!faults.empty()) eng::log("GameLayer04: \"%s\" has a bad or missing%s, using defaults there", file, faults.c_str());
     return stage;
 }
 
 // --- set-up ------------------------------------------------------------------------------
 
 const StoryRally::Layout& GameLayer04::rallyLayout() {
-    static const StoryRally::Layout layout{"GameLayer04", kTagBackground, kTagOpponent, kTagTable, kTagZone1, -1, -1,
-                                           kZShadow, -1, kZBall, -1, kTagPlayerShadow, kTagPlayer, -1, true, true,
-                                           true, 0.25, 0.147};
+    // Only target zone 1; no aura, timing line or marker.
+    static const StoryRally::Layout layout{.owner = "GameLayer04",
+                                           .background = kTagBackground,
+                                           .opponent = kTagOpponent,
+                                           .table = kTagTable,
+                                           .zone1 = kTagZone1,
+                                           .zShadow = kZShadow,
+                                           .zBall = kZBall,
+                                           .playerShadow = kTagPlayerShadow,
+                                           .player = kTagPlayer,
+                                           .backgroundAtTop = true,
+                                           .tableLowOnShortScreen = true,
+                                           .zonesHidden = true,
+                                           .playerDrop = 0.25,
+                                           .missLine = 0.147};
     return layout;
 }
 

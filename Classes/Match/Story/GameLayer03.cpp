@@ -36,10 +36,25 @@ StoryStage readStoryStage(int stageNumber) {
 }
 
 const StoryRally::Layout& GameLayer03::rallyLayout() {
-    static const StoryRally::Layout layout{"GameLayer03", kTagBackground, kTagOpponent, kTagTable, kTagZone1,
-                                           kTagZone2, kTagZone3, kZShadow, kTagAura, kZBall, kTagLine,
-                                           kTagPlayerShadow, kTagPlayer, kTagPlayerMarker, true, true, true, 0.25,
-                                           0.147};
+    static const StoryRally::Layout layout{.owner = "GameLayer03",
+                                           .background = kTagBackground,
+                                           .opponent = kTagOpponent,
+                                           .table = kTagTable,
+                                           .zone1 = kTagZone1,
+                                           .zone2 = kTagZone2,
+                                           .zone3 = kTagZone3,
+                                           .zShadow = kZShadow,
+                                           .aura = kTagAura,
+                                           .zBall = kZBall,
+                                           .line = kTagLine,
+                                           .playerShadow = kTagPlayerShadow,
+                                           .player = kTagPlayer,
+                                           .marker = kTagPlayerMarker,
+                                           .backgroundAtTop = true,
+                                           .tableLowOnShortScreen = true,
+                                           .zonesHidden = true,
+                                           .playerDrop = 0.25,
+                                           .missLine = 0.147};
     return layout;
 }
 

@@ -81,6 +81,21 @@ public:
     [[nodiscard]] int getPendingReward() const { return pendingReward; }
 
 private:
+    // The win or lose picture, the reward and the diamond frame (each nullptr when missing).
+    struct Pictures {
+        eng::Sprite* result = nullptr;
+        eng::Sprite* reward = nullptr;
+        eng::Sprite* frame = nullptr;
+    };
+
+    // The steps of show(), in order.
+    [[nodiscard]] Pictures addPictures(bool won) const;
+    void addLabels(bool won, eng::Sprite* frame);
+    void startCountUp(bool won);
+    void addButtons(const eng::Sprite* frame);
+    void offerVideo();
+    void slideIn(const Pictures& pictures) const;
+
     eng::Sprite* addPicture(const char* frame) const;
     void countUp(bool won);
     void removeListener();
