@@ -327,6 +327,8 @@ void GameScene::addScore(long long n) {
         if (enemyHp <= 0) {
             meter->setPercentage(0.f);
         } else if (enemyHpBase > 0) {
+            // Truncated to a whole percent: the meter steps so.
+            // NOLINTNEXTLINE(bugprone-integer-division)
             const auto step = static_cast<float>((n * 100) / static_cast<long long>(enemyHpBase));
             meter->setPercentage(meter->getPercentage() - step);
         }

@@ -39,7 +39,7 @@ eng::FiniteTimeAction* bezier(float d, const eng::Vec2& c1, const eng::Vec2& c2,
     return eng::BezierTo::create(d, config);
 }
 
-eng::Action* sequence(std::vector<eng::FiniteTimeAction*> steps) { return eng::Sequence::create(steps); }
+eng::Action* sequence(const std::vector<eng::FiniteTimeAction*>& steps) { return eng::Sequence::create(steps); }
 
 // Scale to 0.9, hold, then up to full size: the look of a ball that stops on the table.
 eng::Action* stopAndGrow(float down, float hold, float up) {

@@ -51,10 +51,13 @@ RampStage readRampStage(int stageNumber) {
     if (!opened) return stage;
     // Checked, and its faults logged, as every story stage is; the two lists are kept as found.
     stage.enemyHp = readStageFile(*opened, file, "GameLayer04").enemyHp;
-    for (auto [key, list] : {std::pair{"move_list", &stage.moves}, std::pair{"speed_list", &stage.speeds}}) {
+    const auto listOf = [&opened](const char* key) {
         const auto it = opened->find(key);
-        if (it != opened->end() && it->second.getType() == eng::Value::Type::VECTOR) *list = it->second.asValueVector();
-    }
+        return it != opened->end() && it->second.getType() == eng::Value::Type::VECTOR ? it->second.asValueVector()
+                                                                                        : eng::ValueVector{};
+    };
+    stage.moves = listOf("move_list");
+    stage.speeds = listOf("speed_list");
     return stage;
 }
 

@@ -39,6 +39,12 @@ void effect(const char* file) { SoundManager::getInstance()->playSound(file); }
 
 eng::Menu* ResultPanel::getMenu() const { return host.layer->getChildByTag<eng::Menu*>(kTagMenu); }
 
+std::string ResultPanel::rewardText(int diamonds) {
+    std::string text = std::to_string(diamonds);
+    text.insert(text.begin(), '+');
+    return text;
+}
+
 void ResultPanel::showCount(int diamonds) const {
     if (diamondLabel) diamondLabel->setString(std::to_string(diamonds));
 }
@@ -302,7 +308,7 @@ bool ResultPanel::acceptVideoReport(eng::EventCustom* event) {
 
 void ResultPanel::payVideo() {
     if (plusLabel) {
-        plusLabel->setString("+" + std::to_string(kVideoReward));
+        plusLabel->setString(rewardText(kVideoReward));
         plusLabel->setVisible(true);
         eng::Label* label = plusLabel;
         host.layer->runAction(eng::Sequence::create(eng::DelayTime::create(1.f),

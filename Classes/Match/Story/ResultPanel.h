@@ -5,6 +5,7 @@
 // chance game at 30 diamonds or more. The story layer, its tutorial and the ramp story layer each
 // hold one; the layer keeps the handlers the buttons and the host's report call.
 #include <functional>
+#include <string>
 #include <utility>
 
 namespace eng {
@@ -71,6 +72,8 @@ public:
     // The layer leaves the stage: the reward is stored and the report listener goes.
     void leave();
     void showCount(int diamonds) const;
+    // "+<n>": a reward as the plus label shows it.
+    [[nodiscard]] static std::string rewardText(int diamonds);
 
     [[nodiscard]] eng::Label* getPlusLabel() const { return plusLabel; }
     [[nodiscard]] eng::Label* getDiamondLabel() const { return diamondLabel; }

@@ -231,7 +231,7 @@ INSTANTIATE_TEST_SUITE_P(Zones, DragZoneTest,
                          ::testing::Values(ZoneCase{"Zone3", 3, 3, 1, true}, ZoneCase{"Zone2", 2, 2, 1, false},
                                            ZoneCase{"Zone1", 1, 1, 1, false},
                                            ZoneCase{"NoZoneSwingsTwiceForNothing", 0, 0, 2, false}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& row) { return std::string(row.param.name); });
 
 TEST_F(DragLayerTest, ReturnedBallIsStruckAgainAtTheFarEnd) {
     host();

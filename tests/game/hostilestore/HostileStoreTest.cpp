@@ -294,6 +294,6 @@ TEST_P(HostileStoreTest, PlaysThroughAndStoresNothingOutOfRange) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Stores, HostileStoreTest, ::testing::ValuesIn(storeCases()),
-                         [](const auto& info) { return info.param.name; });
+                         [](const auto& row) { return row.param.name; });
 
 }  // namespace

@@ -1,7 +1,7 @@
 // The story rally as each of the four layers that share it plays it (see RallyFixture.h): the stage
 // file of the chosen stage, the miss line, the opponent's walk back, which flight each shot starts
-// and the result panel's pictures. Each test runs once for every layer, each table of
-// cases once for every layer and case, in the layer's suite "RallyTest/<layer>".
+// and the result panel's pictures. Each test runs once for every layer, each table of cases once
+// for every layer and case, in the layer's suite "RallyTest/<layer>".
 #include <initializer_list>
 #include <optional>
 #include <string>
@@ -185,14 +185,14 @@ class HitPointsTest : public CaseTest<Traits, HitPointsCase> {
 
 TYPED_TEST(RallyTest, EnteringTheStageAgainBuildsNothingTwice) {
     this->host();
-    auto* layer = this->layer;
-    const std::size_t children = layer->getChildrenCount();
-    layer->retain();
-    layer->removeFromParentAndCleanup(false);
-    this->scene->addChild(layer, 1, 1);
-    layer->release();
-    EXPECT_EQ(layer->getChildrenCount(), children);
-    EXPECT_EQ(layer->getRealBalls().size(), 15u);
+    auto* node = this->layer;
+    const std::size_t children = node->getChildrenCount();
+    node->retain();
+    node->removeFromParentAndCleanup(false);
+    this->scene->addChild(node, 1, 1);
+    node->release();
+    EXPECT_EQ(node->getChildrenCount(), children);
+    EXPECT_EQ(node->getRealBalls().size(), 15u);
 }
 
 // --- misses --------------------------------------------------------------------------------------
@@ -229,24 +229,24 @@ class MissLineTest : public CaseTest<Traits, LineCase> {
 TYPED_TEST(RallyTest, OpponentWalksBackAtTwoHundredPointsASecond) {
     this->host();
     this->startRally();
-    const auto& layer = *this->layer;
-    EnemySprite* opponent = this->opponent;
+    const auto& played = *this->layer;
+    EnemySprite* enemy = this->opponent;
     const float centre = VisibleRect::center().x;
-    opponent->setPositionX(centre - 12.f);
+    enemy->setPositionX(centre - 12.f);
     this->layer->enemyAfterHit();
-    for (int i = 0; i < 60 && !TypeParam::walking(layer); ++i) this->harness.step();
-    ASSERT_TRUE(TypeParam::walking(layer));
-    EXPECT_FLOAT_EQ(TypeParam::walkTarget(layer).x, centre);
-    float x = opponent->getPositionX();
-    while (TypeParam::walking(layer)) {
+    for (int i = 0; i < 60 && !TypeParam::walking(played); ++i) this->harness.step();
+    ASSERT_TRUE(TypeParam::walking(played));
+    EXPECT_FLOAT_EQ(TypeParam::walkTarget(played).x, centre);
+    float x = enemy->getPositionX();
+    while (TypeParam::walking(played)) {
         ASSERT_LE(x, centre);
         this->harness.step();
-        EXPECT_NEAR(opponent->getPositionX() - x, 200.f / 60.f, 1e-3f);
-        x = opponent->getPositionX();
+        EXPECT_NEAR(enemy->getPositionX() - x, 200.f / 60.f, 1e-3f);
+        x = enemy->getPositionX();
     }
     EXPECT_GT(x, centre);
     this->harness.step();
-    EXPECT_EQ(opponent->getPositionX(), x);
+    EXPECT_EQ(enemy->getPositionX(), x);
 }
 
 TYPED_TEST(RallyTest, AShotAfterTheMatchIsOverLaunchesNothingAndQueuesNoWalk) {
@@ -355,16 +355,16 @@ class ShotTest : public CaseTest<Traits, ShotCase> {
             if (demon) this->opponent->setIsInDemonMode(true, 0.6f);
         }
         game_test::scriptDraws(1);
-        EnemySprite* opponent = this->opponent;
-        opponent->setCurrentBallIndex(5);
-        opponent->setCurrentBallPosition(3);
+        EnemySprite* enemy = this->opponent;
+        enemy->setCurrentBallIndex(5);
+        enemy->setCurrentBallPosition(3);
         this->layer->enemyAfterHit();
         BallSprite* launched = this->ball(5);
         ASSERT_TRUE(launched->isVisible());
         EXPECT_EQ(launched->getIsInDemonMode(), c.code >= FlyTypeDemon);
         game_test::TwinFlight twin(launched, this->layer);
-        twin.fly(launched, c.picksLanding ? -1 : 3, opponent->getPosition(), this->player->getPosition(), c.call);
-        EXPECT_EQ(opponent->getCurrentBallPosition(), twin.twin->getCurrentPositionIndex());
+        twin.fly(launched, c.picksLanding ? -1 : 3, enemy->getPosition(), this->player->getPosition(), c.call);
+        EXPECT_EQ(enemy->getCurrentBallPosition(), twin.twin->getCurrentPositionIndex());
         EXPECT_EQ(twin.firstParting(this->harness, launched, 120), -1);
     }
 };

@@ -107,7 +107,7 @@ INSTANTIATE_TEST_SUITE_P(
                       FileCase{"ZeroHitPointsAndWrongTypes",
                                {{"enemy_hp", eng::Value(0)}, {"move_list", eng::Value("x")}, {"speed_list", eng::Value(3)}},
                                1.f, 0}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& row) { return std::string(row.param.name); });
 
 TEST(RampStageFile, MissingFileGivesOneHitPoint) {
     eng::test::EngineHarness harness;
@@ -167,7 +167,7 @@ INSTANTIATE_TEST_SUITE_P(Items, RampItemTest,
                                            ItemCase{"PowerDownSitsOnTheOpponent", 1, 2, 2, 3, 1, 2, 3.f},
                                            ItemCase{"PowerUpSitsOnThePlayer", 2, 2, 2, 15, 2, 1, 3.f},
                                            ItemCase{"StaleChoiceWithNoneLeftPlaysWithout", 2, 0, 0, 0, 0, 0, 1.f}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& row) { return std::string(row.param.name); });
 
 // --- rally -------------------------------------------------------------------------------
 
@@ -200,7 +200,7 @@ TEST_P(RampReturnTest, AReachableBallIsReturnedOnceForItsPoints) {
 
 INSTANTIATE_TEST_SUITE_P(Returns, RampReturnTest,
                          ::testing::Values(ReturnCase{"Plain", 0, 1}, ReturnCase{"WithPowerUp", 2, 2}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& row) { return std::string(row.param.name); });
 
 TEST_F(RampStoryTest, ABallAboveTheReachLineIsNotReturnedButCanStillBeMissed) {
     host();
@@ -255,7 +255,7 @@ TEST_P(RampDragTest, ADragPastAnEdgeStopsThePlayerHalfItsReachFromIt) {
 
 INSTANTIATE_TEST_SUITE_P(Edges, RampDragTest,
                          ::testing::Values(DragCase{"Right", 400.f, true}, DragCase{"Left", -400.f, false}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& row) { return std::string(row.param.name); });
 
 TEST_F(RampStoryTest, ReleasingDuringTheSmashPoseKeepsIt) {
     host();
@@ -453,7 +453,7 @@ INSTANTIATE_TEST_SUITE_P(Ends, RampEndTest,
                          ::testing::Values(EndCase{"Won", true, 3, "+5", 5, 1.0f, false},
                                            EndCase{"LostWith28", false, 28, "+1", 1, 0.6f, false},
                                            EndCase{"LostWith29OpensTheChanceGame", false, 29, "+1", 1, 0.6f, true}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& row) { return std::string(row.param.name); });
 
 TEST_F(RampPanelTest, AQuickCloseStillStoresTheEndsRewardOnce) {
     end(true, 3);
@@ -496,7 +496,7 @@ TEST_P(RampOfferTest, OffersTheVideoAfterEnoughPlayAndSavesTheTimer) {
 INSTANTIATE_TEST_SUITE_P(Offers, RampOfferTest,
                          ::testing::Values(OfferCase{"JustShort", 179.9f, false, 179.9f},
                                            OfferCase{"Enough", 180.f, true, 0.f}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& row) { return std::string(row.param.name); });
 
 TEST_F(RampPanelTest, TheOfferIsTakenOnceAndPaysOnlyOneFinishedVideo) {
     end(false, 19, 200.f);

@@ -73,7 +73,7 @@ INSTANTIATE_TEST_SUITE_P(
         NumberCase{"Zero", eng::Value(0), std::nullopt, std::nullopt, std::nullopt},
         NumberCase{"NumberAsText", eng::Value("12"), std::nullopt, std::nullopt, std::nullopt},
         NumberCase{"Boolean", eng::Value(true), std::nullopt, std::nullopt, std::nullopt}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& row) { return std::string(row.param.name); });
 
 eng::Value list(std::initializer_list<double> values) {
     eng::ValueVector out;

@@ -171,7 +171,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ItemCase{"PowerDownNotOwnedPlaysWithout", 1, 0, 2, 0, 0, 2, 1.f},
                       // A count of -1 is stored as 0: counters never go below zero.
                       ItemCase{"PowerUpNotOwnedPlaysWithout", 2, 3, -1, 0, 3, 0, 1.f}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& row) { return std::string(row.param.name); });
 
 TEST_F(StoryLayerTest, PowerDownSlowsEveryFlightByThirtyPercent) {
     PrivateUserDefault::setIsUsingSuperPower(1);
@@ -246,7 +246,7 @@ TEST_P(StoryHitTest, HitReturnsTheBallAndScoresThroughTheScene) {
 INSTANTIATE_TEST_SUITE_P(Damage, StoryHitTest,
                          ::testing::Values(DamageCase{"Plain", 0, 1}, DamageCase{"PowerUpDoubles", 2, 2},
                                            DamageCase{"PowerDownKeepsOne", 1, 1}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& row) { return std::string(row.param.name); });
 
 TEST_F(StoryLayerTest, ReturnedBallReachingTheFarEndIsStruckAgain) {
     host();
@@ -291,7 +291,7 @@ INSTANTIATE_TEST_SUITE_P(Edges, StoryWindowTest,
                                            WindowCase{"OnRightEdge", 0.f, true, true},
                                            WindowCase{"JustLeftOfTheBox", -0.5f, false, false},
                                            WindowCase{"JustRightOfTheBox", 0.5f, true, false}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& row) { return std::string(row.param.name); });
 
 TEST_F(StoryLayerTest, BallAboveTheHitWindowIsNotHit) {
     host();
@@ -406,7 +406,7 @@ INSTANTIATE_TEST_SUITE_P(Drags, StoryDragTest,
                          ::testing::Values(DragCase{"SmallRight", 30.f, 0}, DragCase{"SmallLeft", -30.f, 0},
                                            DragCase{"PastTheRightEdge", 150.f, 1},
                                            DragCase{"PastTheLeftEdge", -150.f, -1}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& row) { return std::string(row.param.name); });
 
 TEST_F(StoryLayerTest, CancelledTouchEndsTheDragSoTheNextOneStartsFresh) {
     host();
@@ -506,7 +506,7 @@ INSTANTIATE_TEST_SUITE_P(Rewards, StoryCountUpTest,
                                                      {"26", "27", "28", "29", "30"}, 30, true},
                                            CountCase{"LossFrom29ReachesTheChance", false, 29, {"30"}, 30, true},
                                            CountCase{"LossFrom3", false, 3, {"4"}, 4, false}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& row) { return std::string(row.param.name); });
 
 TEST_F(StoryResultTest, PanelCountsThePlayAndSlidesOntoTheCentre) {
     PrivateUserDefault::setPlayCount(6);
@@ -567,7 +567,7 @@ TEST_P(StoryVideoOfferTest, VideoIsOfferedAfterThreeMinutesOfPlay) {
 INSTANTIATE_TEST_SUITE_P(PlayTimes, StoryVideoOfferTest,
                          ::testing::Values(OfferCase{"JustShort", 179.9f, false, 179.9f},
                                            OfferCase{"ThreeMinutes", 180.f, true, 0.f}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& row) { return std::string(row.param.name); });
 
 TEST_F(StoryResultTest, VideoOfflineShowsTheMessageAndTakesTheOfferAway) {
     decide(false, 0, 200.f);

@@ -110,7 +110,7 @@ INSTANTIATE_TEST_SUITE_P(Lines, TapJudgementTest,
                                            TapCase{"Zone2Edge", Where::Zone2Edge, 2},
                                            TapCase{"Zone1Only", Where::Zone1Only, 1},
                                            TapCase{"Outside", Where::Outside, 0}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& row) { return std::string(row.param.name); });
 
 struct ZoneCase {
     const char* name;
@@ -146,7 +146,7 @@ INSTANTIATE_TEST_SUITE_P(Flights, ZoneFlightTest,
                                            ZoneCase{"PastTheListTakesTheFirst", 0, 9, 0, 0.8f, 0.f},
                                            ZoneCase{"ModeOneLowestJump", 1, 0, 0, 0.8f, 1.f},
                                            ZoneCase{"ModeOneHalfwayJump", 1, 3, 1L << 30, 0.75f, 38.f}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& row) { return std::string(row.param.name); });
 
 struct WalkCase {
     const char* name;
@@ -193,7 +193,7 @@ INSTANTIATE_TEST_SUITE_P(Landings, WalkTest,
                                            WalkCase{"InsideLeftOfCentre", -0.25f, 0.5f, true, 0.5f},
                                            WalkCase{"InsideRightOfCentre", 0.25f, 0.5f, true, -0.5f},
                                            WalkCase{"OnTheEdge", 0.5f, 0.f, true, -0.5f}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& row) { return std::string(row.param.name); });
 
 TEST_F(TapLayerFixture, AnArmedBallIsReturnedOnlyOnceItIsDownAtThePlayer) {
     host();
@@ -265,7 +265,7 @@ TEST_P(MissTest, AnUnarmedBallPassesTheMissLineAndTheMatchEndsTwoSecondsLater) {
 
 INSTANTIATE_TEST_SUITE_P(Misses, MissTest,
                          ::testing::Values(MissCase{"NoTap", false}, MissCase{"TapOutsideTheZones", true}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& row) { return std::string(row.param.name); });
 
 TEST_F(TapLayerFixture, TheReturnAfterTheLastHitPointIsTheFinalBlow) {
     host();
@@ -334,7 +334,7 @@ INSTANTIATE_TEST_SUITE_P(Moves, MoveIndexTest,
                          ::testing::Values(MoveCase{"Fourth", 3, 3}, MoveCase{"Last", 5, 5},
                                            MoveCase{"OnePastTheEnd", 6, 0}, MoveCase{"FarPast", 40, 0},
                                            MoveCase{"Negative", -2, 0}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& row) { return std::string(row.param.name); });
 
 TEST_F(TapLayerFixture, FakeBallsBelowTheBannerLineAreResetEachFrame) {
     host();
