@@ -1,7 +1,9 @@
 // The story rally as each of the four layers that share it plays it (see RallyFixture.h): the stage
-// file of the chosen stage, the miss line, the opponent's walk back, which flight each shot starts
-// and the result panel's pictures. Each test runs once for every layer, each table of cases once
-// for every layer and case, in the layer's suite "RallyTest/<layer>".
+// file of the chosen stage, the miss line and what follows a miss, the opponent's strokes and its
+// walk back, which flight each shot starts and the result panel's pictures. Each test runs once
+// for every layer, each table of cases once for every layer and case, in the layer's suite
+// "RallyTest/<layer>".
+#include <climits>
 #include <initializer_list>
 #include <optional>
 #include <string>
@@ -164,7 +166,7 @@ struct HitPointsCase {
     int count;
 };
 
-const std::vector<HitPointsCase> kHitPoints = {{"FractionIsTruncated", 12.9, 12}};
+const std::vector<HitPointsCase> kHitPoints = {{"FractionIsTruncated", 12.9, 12}, {"IntMaxSaturates", 2147483647.0, INT_MAX}};
 
 // The stage file's hit points reach the scene as a count.
 template <class Traits>
@@ -222,7 +224,57 @@ class MissLineTest : public CaseTest<Traits, LineCase> {
     }
 };
 
+// A ball that stays below the line after its miss is not judged again: the match is decided once
+// and the ball put away once.
+TYPED_TEST(RallyTest, AMissIsJudgedOnce) {
+    this->host();
+    this->startRally();
+    BallSprite* b = this->ball(0);
+    b->stopAllActions();
+    const eng::Rect t = this->box(TypeParam::Layer::kTagTable);
+    b->setPosition({10.f, t.getMinY() + TypeParam::kMissLine * t.size.height - b->getBoundingBox().size.height});
+    this->harness.step();
+    ASSERT_TRUE(this->layer->getIsMissed());
+    EXPECT_EQ(this->scene->decided, 1);
+    this->harness.advance(2.5f);
+    EXPECT_EQ(this->scene->decided, 1);
+    EXPECT_FALSE(b->isVisible());
+}
+
 // --- the opponent's strokes and walk -------------------------------------------------------------
+
+// Two returned balls reach the far end together: the opponent strikes the first and takes the
+// second only once its stroke is over.
+TYPED_TEST(RallyTest, TheOpponentStrikesOneReturnedBallAtATime) {
+    this->host();
+    this->startRally();
+    this->player->setPositionX(-500.f);
+    const eng::Rect t = this->box(TypeParam::Layer::kTagTable);
+    for (int i : {0, 1}) {
+        BallSprite* b = this->ball(i);
+        b->stopAllActions();
+        b->setVisible(true);
+        b->setIsHit(true);
+        b->setPosition({t.getMidX() + (i ? 30.f : -30.f), t.getMaxY() + b->getBoundingBox().size.height});
+    }
+    this->opponent->setIsHitting(false);
+    auto& logs = this->harness.logs();
+    logs.clear();
+    this->harness.step();
+    EXPECT_EQ(logs.count("Ball 0 fly"), 1u);
+    EXPECT_FALSE(logs.contains("Ball 1 fly"));
+    ASSERT_TRUE(this->opponent->getIsHitting());
+    // Ball 1 waits out the stroke, and no more than that.
+    int idleFrames = 0;
+    for (int frame = 0; frame < 120 && !logs.contains("Ball 1 fly"); ++frame) {
+        EXPECT_TRUE(this->ball(1)->getIsHit()) << "frame " << frame;
+        idleFrames += this->opponent->getIsHitting() ? 0 : 1;
+        this->harness.step();
+    }
+    EXPECT_LE(idleFrames, 1);
+    EXPECT_EQ(logs.count("Ball 1 fly"), 1u);
+    EXPECT_EQ(logs.count("Ball 0 fly"), 1u);
+}
 
 // After a stroke the opponent walks back to the centre at 200 points a second and stops on the
 // first step that passes it.

@@ -544,6 +544,38 @@ TEST_F(StoryResultTest, LeavingTheStageBeforeTheCountUpStoresTheRewardOnce) {
     EXPECT_EQ(PrivateUserDefault::getDiamond(), 9);
 }
 
+struct StoreCase {
+    const char* name;
+    float closeAt;  // seconds after the panel opens; < 0: never closed
+    float leaveAt;  // then the layer leaves the stage this much later
+};
+void PrintTo(const StoreCase& c, std::ostream* os) { *os << c.name; }
+
+class StoryRewardStoreTest : public StoryResultTest, public ::testing::WithParamInterface<StoreCase> {};
+
+// Whichever comes first, the close, the count-up or the layer leaving stores the reward; what
+// comes after stores nothing more.
+TEST_P(StoryRewardStoreTest, TheWinRewardIsStoredOnce) {
+    const StoreCase& c = GetParam();
+    decide(true, 10);
+    if (c.closeAt >= 0.f) {
+        harness.advance(c.closeAt);
+        press(layer->getCloseButton());
+        EXPECT_EQ(PrivateUserDefault::getDiamond(), 15);
+    }
+    harness.advance(c.leaveAt);
+    layer->removeFromParentAndCleanup(true);
+    EXPECT_EQ(PrivateUserDefault::getDiamond(), 15);
+    harness.advance(1.f);
+    EXPECT_EQ(PrivateUserDefault::getDiamond(), 15);
+}
+
+INSTANTIATE_TEST_SUITE_P(Moments, StoryRewardStoreTest,
+                         ::testing::Values(StoreCase{"CloseDuringTheSlideIn", 0.35f, 0.1f},
+                                           StoreCase{"CloseAfterTheCountUp", 1.3f, 0.1f},
+                                           StoreCase{"LeaveAfterTheCountUp", -1.f, 1.3f}),
+                         [](const auto& row) { return std::string(row.param.name); });
+
 struct OfferCase {
     const char* name;
     float playTime;
