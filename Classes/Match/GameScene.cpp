@@ -26,6 +26,7 @@
 #include "Widgets/MeterSprite.h"
 #include "engine/actions/Actions.h"
 #include "engine/base/Log.h"
+#include "engine/base/Saturating.h"
 #include "engine/director/Director.h"
 #include "engine/director/Transition.h"
 #include "engine/nodes/Label.h"
@@ -296,6 +297,11 @@ void GameScene::endCutIn(eng::Node* banner) {
 }
 
 // --- scoring -------------------------------------------------------------------------------
+
+void GameScene::setEnemyHpFromStage(float stageHp) {
+    setEnemyHp(eng::saturatingCast<int>(stageHp));
+    setEnemyHpBase(eng::saturatingCast<int>(stageHp));
+}
 
 void GameScene::addScore(long long n) {
     if (!isGameStart || enemyHp < 1) return;

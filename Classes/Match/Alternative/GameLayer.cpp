@@ -21,7 +21,6 @@
 #include "Utils/VisibleRect.h"
 #include "engine/actions/Actions.h"
 #include "engine/base/Log.h"
-#include "engine/base/Saturating.h"
 #include "engine/director/Director.h"
 #include "engine/nodes/Layer.h"
 #include "engine/nodes/NodeCreate.h"
@@ -155,10 +154,7 @@ void GameLayer::initObjects() {
     char name[32];
     std::snprintf(name, sizeof name, "stage_%d.plist", stageNumber);
     stage = TapStage::fromValueMap(eng::FileUtils::getInstance()->getValueMapFromFile(name), name);
-    if (GameScene* scene = getGameScene()) {
-        scene->setEnemyHp(eng::saturatingCast<int>(stage.enemyHp));
-        scene->setEnemyHpBase(eng::saturatingCast<int>(stage.enemyHp));
-    }
+    if (GameScene* scene = getGameScene()) scene->setEnemyHpFromStage(stage.enemyHp);
     initBackground(stageGroup(stageNumber));
 }
 

@@ -17,7 +17,6 @@
 #include "Utils/VisibleRect.h"
 #include "engine/actions/Actions.h"
 #include "engine/base/Log.h"
-#include "engine/base/Saturating.h"
 #include "engine/director/Director.h"
 #include "engine/nodes/Layer.h"
 #include "engine/nodes/NodeCreate.h"
@@ -91,12 +90,7 @@ int GameLayer01::flyTypeForName(const std::string& name) {
 
 void GameLayer01::initObjects() {
     moveIndex = 0;
-    stageNumber = PrivateUserDefault::getSelectionMode() == 5 ? PrivateUserDefault::getCurrentEndlessStage()
-                                                               : PrivateUserDefault::getCurrentStage();
-    if (stageNumber < 1 || stageNumber > 50) {
-        eng::log("GameLayer01: stage %d out of range, playing stage 1", stageNumber);
-        stageNumber = 1;
-    }
+    stageNumber = playedStage("GameLayer01");
     touchTaken = false;
     serveReported = false;
     setIsGameOver(false);
@@ -104,10 +98,7 @@ void GameLayer01::initObjects() {
     swingUsed = false;
 
     stage = readDragStage(stageNumber);
-    if (GameScene* scene = getGameScene()) {
-        scene->setEnemyHp(eng::saturatingCast<int>(stage.enemyHp));
-        scene->setEnemyHpBase(eng::saturatingCast<int>(stage.enemyHp));
-    }
+    if (GameScene* scene = getGameScene()) scene->setEnemyHpFromStage(stage.enemyHp);
     initBackground(stageGroup(stageNumber));
 }
 

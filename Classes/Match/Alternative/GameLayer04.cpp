@@ -26,7 +26,6 @@
 #include "Widgets/MenuItemSpriteFrame.h"
 #include "engine/actions/Actions.h"
 #include "engine/base/Log.h"
-#include "engine/base/Saturating.h"
 #include "engine/director/Director.h"
 #include "engine/events/Event.h"
 #include "engine/nodes/Menu.h"
@@ -122,12 +121,7 @@ void GameLayer04::onExit() {
 
 void GameLayer04::initObjects() {
     powerEffect = nullptr;
-    stageNumber = PrivateUserDefault::getSelectionMode() == 5 ? PrivateUserDefault::getCurrentEndlessStage()
-                                                               : PrivateUserDefault::getCurrentStage();
-    if (stageNumber < 1 || stageNumber > 50) {
-        eng::log("GameLayer04: stage %d out of range, playing stage 1", stageNumber);
-        stageNumber = 1;
-    }
+    stageNumber = playedStage("GameLayer04");
     touching = false;
     returned = false;
     started = false;
@@ -135,10 +129,7 @@ void GameLayer04::initObjects() {
     fadeVolume = 1.f;
 
     stage = readRampStage(stageNumber);
-    if (GameScene* scene = getGameScene()) {
-        scene->setEnemyHp(eng::saturatingCast<int>(stage.enemyHp));
-        scene->setEnemyHpBase(eng::saturatingCast<int>(stage.enemyHp));
-    }
+    if (GameScene* scene = getGameScene()) scene->setEnemyHpFromStage(stage.enemyHp);
     initBackground(stageGroup(stageNumber));
     decks.reset();
 }
