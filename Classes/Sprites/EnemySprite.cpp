@@ -4,6 +4,7 @@
 #include <string>
 
 #include "Sprites/EnemyDelegate.h"
+#include "Sprites/OpponentFrames.h"
 #include "Utils/AnimateCreator.h"
 #include "Utils/SoundManager.h"
 #include "engine/actions/Actions.h"
@@ -24,18 +25,6 @@ constexpr float kSeriesEndPause = 1.0f;
 constexpr float kNormalSpeed = OpponentSeries::kNormalSpeed;
 constexpr int kMoveFramesOfType8 = 3;
 constexpr int kMoveFrames = 4;
-
-// "main_enemy_<type>_<level>_<kind>_%d.png": only ints are formatted into the name, so the
-// pattern keeps exactly one field, for the frame number.
-std::string framePattern(int type, int level, const char* kind) {
-    char base[64];
-    std::snprintf(base, sizeof base, "main_enemy_%d_%d_%s", type, level, kind);
-    return std::string(base) + "_%d.png";
-}
-
-eng::Animate* animateFor(int type, int level, const char* kind, int last, float delay) {
-    return AnimateCreator::createAnimate(framePattern(type, level, kind).c_str(), 1, last, delay);
-}
 
 void playHitSound() {
     SoundManager::getInstance()->playSound("SE_Hit.mp3");
@@ -65,12 +54,12 @@ bool EnemySprite::init(int type, int level) {
     _currentBallIndex = 0;
     _currentBallPosition = -1;
 
-    _winAnimate = animateFor(type, level, "win", 2, kWinDelay);
-    _loseAnimate = animateFor(type, level, "lose", 2, kLoseDelay);
-    _moveAnimate = animateFor(type, level, "move", type == 8 ? kMoveFramesOfType8 : kMoveFrames, kMoveDelay);
-    _shotLeftAnimate = animateFor(type, level, "shot_l", 3, kShotDelay);
-    _shotRightAnimate = animateFor(type, level, "shot_r", 3, kShotDelay);
-    _stayAnimate = animateFor(type, level, "stay", 2, kStayDelay);
+    _winAnimate = opponentAnimate(type, level, "win", 2, kWinDelay);
+    _loseAnimate = opponentAnimate(type, level, "lose", 2, kLoseDelay);
+    _moveAnimate = opponentAnimate(type, level, "move", type == 8 ? kMoveFramesOfType8 : kMoveFrames, kMoveDelay);
+    _shotLeftAnimate = opponentAnimate(type, level, "shot_l", 3, kShotDelay);
+    _shotRightAnimate = opponentAnimate(type, level, "shot_r", 3, kShotDelay);
+    _stayAnimate = opponentAnimate(type, level, "stay", 2, kStayDelay);
     _stayLoop = eng::RepeatForever::create(_stayAnimate.get());
     _moveLoop = eng::RepeatForever::create(_moveAnimate.get());
     _shotLeftStroke = eng::Sequence::create(_shotLeftAnimate.get(), eng::CallFunc::create([this] { afterHit(); }));

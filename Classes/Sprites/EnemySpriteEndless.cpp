@@ -4,6 +4,7 @@
 #include <string>
 
 #include "Sprites/EnemyDelegateEndless.h"
+#include "Sprites/OpponentFrames.h"
 #include "Utils/AnimateCreator.h"
 #include "Utils/SoundManager.h"
 #include "engine/actions/Actions.h"
@@ -25,18 +26,6 @@ constexpr float kFollowThroughWait = 0.2f;  // x speed factor
 constexpr float kSeriesEndPause = 1.0f;
 constexpr int kLastDemonBallIndex = 14;
 constexpr int kLastFakeBallIndex = 5;
-
-// "main_enemy_<type>_<level>_<kind>_%d.png": only the two ints are formatted into the pattern,
-// so it keeps exactly one field for the frame number.
-std::string framePattern(int type, int level, const char* kind) {
-    char base[64];
-    std::snprintf(base, sizeof base, "main_enemy_%d_%d_%s", type, level, kind);
-    return std::string(base) + "_%d.png";
-}
-
-eng::Animate* animateFor(int type, int level, const char* kind, int last, float delay) {
-    return AnimateCreator::createAnimate(framePattern(type, level, kind).c_str(), 1, last, delay);
-}
 
 }  // namespace
 
@@ -64,10 +53,10 @@ bool EnemySpriteEndless::init(int type, int level) {
     setType(type);
     setLevel(level);
 
-    _standAnimate = animateFor(type, level, "stay", 2, kStandDelay);
-    _winAnimate = animateFor(type, level, "win", 2, kWinDelay);
-    _swingAnimate = animateFor(type, level, "shot_l", 3, kSwingFrameDelay);
-    _serveAnimate = animateFor(type, level, "shot_l", 3, kServeFrameDelay);
+    _standAnimate = opponentAnimate(type, level, "stay", 2, kStandDelay);
+    _winAnimate = opponentAnimate(type, level, "win", 2, kWinDelay);
+    _swingAnimate = opponentAnimate(type, level, "shot_l", 3, kSwingFrameDelay);
+    _serveAnimate = opponentAnimate(type, level, "shot_l", 3, kServeFrameDelay);
     _standLoop = eng::RepeatForever::create(_standAnimate.get());
     _serveStroke = eng::Sequence::create(_serveAnimate.get(), eng::CallFunc::create([this] { afterHit(); }));
 
