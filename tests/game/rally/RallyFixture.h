@@ -231,12 +231,12 @@ protected:
     void SetUp() override { Traits::prepare(); }
 
     // Story stage `stage` (or, under selection mode 5, the stored endless stage) on the stage, its
-    // sheets loaded and random draws seeded.
+    // sheets loaded and both random generators seeded.
     void host(int stage = 1) {
         PrivateUserDefault::setCurrentStage(stage);
         Traits::loadSheets(PrivateUserDefault::getSelectionMode() == 5 ? PrivateUserDefault::getCurrentEndlessStage()
                                                                         : stage);
-        eng::sys::srand48(7);
+        eng::sys::seedRandom(7);
         scene = Scene::create();
         ASSERT_NE(scene, nullptr);
         Traits::addLayer(*scene);
