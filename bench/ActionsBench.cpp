@@ -15,9 +15,9 @@ using namespace eng;
 constexpr float kDt = 1.f / 60.f;
 
 struct World {
-    explicit World(int nodes) {
+    explicit World(int count) {
         setLogToStderr(false);
-        for (int i = 0; i < nodes; ++i) this->nodes.emplace_back(Node::create());
+        for (int i = 0; i < count; ++i) nodes.emplace_back(Node::create());
         AutoreleasePool::getInstance().clear();
     }
     ~World() {

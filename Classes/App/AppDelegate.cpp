@@ -30,7 +30,7 @@ std::int64_t secondsAway(std::int64_t now, std::int32_t timeOff) {
     return static_cast<std::int32_t>(static_cast<std::uint32_t>(now) - static_cast<std::uint32_t>(timeOff));
 }
 
-constexpr const char* kTotalTimerKey = "key_total_timer";
+constexpr const char* kTotalTimerKey = DataHelper::kTotalTimerKey;
 constexpr const char* kTimeOffKey = "key_time_off";
 // Three hours or more away make the rewarded-video offer due at once.
 constexpr std::int64_t kLongAbsenceSeconds = 10799;

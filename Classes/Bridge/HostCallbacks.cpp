@@ -33,7 +33,7 @@ void dispatchEvent(const std::string& eventName, eng::Value flag) {
 
 // On the main thread: the delayed dispatch runs as an action of the scene running now, so it is
 // dropped with that scene's actions if the scene goes away first.
-void runDelayedOnScene(float delay, std::string eventName, eng::Value flag) {
+void runDelayedOnScene(float delay, const std::string& eventName, const eng::Value& flag) {
     auto* scene = eng::Director::getInstance()->getRunningScene();
     if (!scene) {
         eng::sys::platformLog(eng::sys::LOG_DEBUG, kTag, "%s: no running scene, result dropped", eventName.c_str());

@@ -129,11 +129,6 @@ extern "C" {
 bool showVideoAdStir() { return callBool(kVideoClass, "showVideoAdStir"); }
 bool isEnableShowVideoAdStir() { return callBool(kVideoClass, "isEnableShowVideoAdStir"); }
 
-std::string getVardeluneVideoAdType() {
-    HostCall call(kVideoClass, "getVardeluneVideoAdType", "()Ljava/lang/String;");
-    return call.callString();
-}
-
 void setWindowSize(float width, float height) {
     rememberWindowSize(width, height);
     HostCall call(kMainClass, "setWindowSize", "(FF)V");
@@ -204,3 +199,8 @@ bool permissionCheckExternalStorage() { return callBool(kMainClass, "permissionC
 bool requestPermissionExternalStorage() { return callBool(kMainClass, "requestPermissionExternalStorage"); }
 
 }  // extern "C"
+
+std::string getVardeluneVideoAdType() {
+    HostCall call(kVideoClass, "getVardeluneVideoAdType", "()Ljava/lang/String;");
+    return call.callString();
+}

@@ -26,8 +26,6 @@ extern "C" {
 // Rewarded video.
 bool showVideoAdStir();
 bool isEnableShowVideoAdStir();
-// The layers offer a video only for "S".
-std::string getVardeluneVideoAdType();
 
 // Window size in design points; also kept for the host's windowSizeX/windowSizeY questions.
 void setWindowSize(float width, float height);
@@ -68,3 +66,7 @@ bool permissionCheckExternalStorage();
 bool requestPermissionExternalStorage();
 
 }  // extern "C"
+
+// The host's rewarded-video type; the layers offer a video only for "S". Not a C function: it
+// returns a C++ string.
+std::string getVardeluneVideoAdType();

@@ -5,8 +5,7 @@
 
 #include "Input/InputHost.h"
 #include "Input/TouchPoint.h"
-#include "Match/GameScene.h"
-#include "Sprites/TouchDelegate.h"
+#include "Input/TouchDelegate.h"
 #include "engine/base/Log.h"
 #include "engine/director/Director.h"
 #include "engine/events/Touch.h"
@@ -86,11 +85,6 @@ bool InputLayer::init() {
     lastPosition = eng::Vec2::ZERO;
     touchDelegate = nullptr;
     return true;
-}
-
-GameScene* InputLayer::getGameScene() const {
-    eng::Node* parent = getParent();
-    return parent ? dynamic_cast<GameScene*>(parent->getParent()) : nullptr;
 }
 
 InputHost* InputLayer::getInputHost() const {

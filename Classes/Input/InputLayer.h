@@ -37,11 +37,12 @@ public:
     [[nodiscard]] TouchStatus getTouchStatus() const { return touchStatus; }
     // The layer has asked the match scene to start the match.
     [[nodiscard]] bool getIsTapStarted() const { return tapStarted; }
-    // The parent of the parent when that is a GameScene, else nullptr.
-    [[nodiscard]] GameScene* getGameScene() const;
     // The parent of the parent when it hosts a match's input, else nullptr: what the layer asks
     // whether play runs and tells to start.
     [[nodiscard]] InputHost* getInputHost() const;
+    // The same parent as the match scene, or nullptr. Defined beside the scene (Match/GameScene.cpp),
+    // so that the input layer needs no header of the match.
+    [[nodiscard]] GameScene* getGameScene() const;
     // Whether touches go to the delegate now.
     [[nodiscard]] bool isInGame() const;
 

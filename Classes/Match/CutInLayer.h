@@ -12,6 +12,7 @@ public:
 
     // `boss` is the boss number 1 to 10 (the stage divided by 5). Null (logged) without the panel.
     static CutInLayer* create(int boss);
+    using eng::Layer::init;
     virtual bool init(int boss);
 
 protected:

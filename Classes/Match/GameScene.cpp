@@ -26,6 +26,7 @@
 #include "Widgets/MeterSprite.h"
 #include "engine/actions/Actions.h"
 #include "engine/base/Log.h"
+#include "engine/base/Saturating.h"
 #include "engine/director/Director.h"
 #include "engine/director/Transition.h"
 #include "engine/nodes/Label.h"
@@ -46,6 +47,11 @@ const eng::Color3B kGrey(166, 166, 166);
 }  // namespace
 
 GameScene* GameScene::create() { return eng::createAutoreleased<GameScene>(); }
+
+GameScene* InputLayer::getGameScene() const {
+    const eng::Node* parent = getParent();
+    return parent ? dynamic_cast<GameScene*>(parent->getParent()) : nullptr;
+}
 
 GameScene* GameScene::sceneWithGameMode(GameMode mode) { return createWithGameMode(mode); }
 
@@ -297,6 +303,11 @@ void GameScene::endCutIn(eng::Node* banner) {
 
 // --- scoring -------------------------------------------------------------------------------
 
+void GameScene::setEnemyHpFromStage(float stageHp) {
+    setEnemyHp(eng::saturatingCast<int>(stageHp));
+    setEnemyHpBase(eng::saturatingCast<int>(stageHp));
+}
+
 void GameScene::addScore(long long n) {
     if (!isGameStart || enemyHp < 1) return;
     if (gameMode == GameModeEndless) {
@@ -327,6 +338,8 @@ void GameScene::addScore(long long n) {
         if (enemyHp <= 0) {
             meter->setPercentage(0.f);
         } else if (enemyHpBase > 0) {
+            // Truncated to a whole percent: the meter steps so.
+            // NOLINTNEXTLINE(bugprone-integer-division)
             const auto step = static_cast<float>((n * 100) / static_cast<long long>(enemyHpBase));
             meter->setPercentage(meter->getPercentage() - step);
         }

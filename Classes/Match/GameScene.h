@@ -64,6 +64,8 @@ public:
     virtual void setEnemyHp(int hp) { enemyHp = hp; }
     [[nodiscard]] virtual int getEnemyHpBase() const { return enemyHpBase; }
     virtual void setEnemyHpBase(int base) { enemyHpBase = base; }
+    // Both from a stage file's hit points, as a count (saturated at INT_MAX).
+    void setEnemyHpFromStage(float stageHp);
 
     // A match layer reports that the rally has decided the match (final blow or last miss) while
     // its ending still runs: from then on the match can no longer be paused, so it cannot be

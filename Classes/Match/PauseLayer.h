@@ -22,6 +22,7 @@ public:
     // shown instead.
     static PauseLayer* create(PauseDelegate* delegate, bool prepare);
     static PauseLayer* create(const std::function<void()>& callback, bool prepare);
+    using ModalLayer::init;
     virtual bool init(PauseDelegate* delegate, bool prepare);
     virtual bool init(const std::function<void()>& callback, bool prepare);
 

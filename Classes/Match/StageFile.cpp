@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "Sprites/FlyType.h"
+#include "Utils/PrivateUserDefault.h"
 #include "engine/base/Log.h"
 #include "engine/base/Value.h"
 #include "engine/resources/FileUtils.h"
@@ -64,6 +65,14 @@ std::optional<float> stageSpeed(const eng::Value& v) { return numberWithin(v, 0.
 
 std::optional<float> stageScale(const eng::Value& v) { return numberWithin(v, 0.1, 4.0); }
 
+int playedStage(const char* owner) {
+    const int stage = PrivateUserDefault::getSelectionMode() == 5 ? PrivateUserDefault::getCurrentEndlessStage()
+                                                                  : PrivateUserDefault::getCurrentStage();
+    if (stage >= 1 && stage <= kGroupCount * kStagesPerGroup) return stage;
+    eng::log("%s: stage %d out of range, playing stage 1", owner, stage);
+    return 1;
+}
+
 std::optional<eng::ValueMap> openStageFile(const std::string& file, const char* owner) {
     auto* files = eng::FileUtils::getInstance();
     if (!files->isFileExist(file)) {
@@ -74,10 +83,12 @@ std::optional<eng::ValueMap> openStageFile(const std::string& file, const char* 
 }
 
 StageFile readStageFile(const std::string& file, const char* owner) {
-    StageFile stage;
     const std::optional<eng::ValueMap> opened = openStageFile(file, owner);
-    if (!opened) return stage;
-    const eng::ValueMap& map = *opened;
+    return opened ? readStageFile(*opened, file, owner) : StageFile{};
+}
+
+StageFile readStageFile(const eng::ValueMap& map, const std::string& file, const char* owner) {
+    StageFile stage;
     std::string faults;
 
     const auto hp = map.find("enemy_hp");

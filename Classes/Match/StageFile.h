@@ -34,6 +34,11 @@ struct StageFile {
     std::vector<float> speeds{1.f};
 };
 
+// The stage a story-ball layer plays: the stored endless stage in endless mode (selection mode 5),
+// else the current story stage. A stored number outside 1 to 50 is logged, the line led by
+// `owner`, and stage 1 is played.
+[[nodiscard]] int playedStage(const char* owner);
+
 // The contents of stage file `file`; nothing, logged once with `owner` leading the line, when there
 // is no such file.
 [[nodiscard]] std::optional<eng::ValueMap> openStageFile(const std::string& file, const char* owner);
@@ -41,3 +46,5 @@ struct StageFile {
 // Reads `file`. A missing file or key, a wrong type, a number out of its range or a short speed
 // list is logged once, the line led by `owner`, and filled in with the defaults above.
 [[nodiscard]] StageFile readStageFile(const std::string& file, const char* owner);
+// The same for the contents `map` of an opened `file`.
+[[nodiscard]] StageFile readStageFile(const eng::ValueMap& map, const std::string& file, const char* owner);

@@ -87,7 +87,6 @@ public:
     [[nodiscard]] virtual eng::Label* getBestPtLabel() const { return _bestPtLabel; }
     [[nodiscard]] virtual eng::Sprite* getNewRecord() const { return _newRecord; }
 
-    [[nodiscard]] float getButtonScale() const { return _buttonScale; }
     // The y of the button row.
     [[nodiscard]] float getRowY() const { return _rowY; }
 

@@ -10,6 +10,7 @@
 #include "engine/base/Log.h"
 #include "engine/director/Director.h"
 #include "engine/nodes/Menu.h"
+#include "engine/nodes/NodeCreate.h"
 #include "engine/nodes/Sprite.h"
 
 namespace {
@@ -25,13 +26,9 @@ HelpLayer* HelpLayer::create(const CloseCallback& onClose) { return createWithPa
 
 HelpLayer* HelpLayer::createWithPages(const std::vector<std::string>& pageNames, const CloseCallback& onClose) {
     auto* layer = new (std::nothrow) HelpLayer();
-    if (!layer || !layer->initWithPages(pageNames)) {
-        delete layer;
-        return nullptr;
-    }
-    layer->closeCallback = onClose;
-    layer->autorelease();
-    return layer;
+    HelpLayer* made = eng::finishCreate(layer, layer && layer->initWithPages(pageNames));
+    if (made) made->closeCallback = onClose;
+    return made;
 }
 
 bool HelpLayer::init() { return initWithPages(defaultPages()); }

@@ -13,14 +13,13 @@
 #include "Screens/TitleLayer.h"
 #include "Utils/GameViewHelper.h"
 #include "Utils/PrivateUserDefault.h"
+#include "Utils/SceneChange.h"
 #include "Utils/SoundManager.h"
 #include "Utils/StageResources.h"
 #include "Utils/VisibleRect.h"
 #include "Widgets/MenuItemSpriteFrame.h"
 #include "engine/actions/Actions.h"
 #include "engine/base/Log.h"
-#include "engine/director/Director.h"
-#include "engine/director/Transition.h"
 #include "engine/nodes/Label.h"
 #include "engine/nodes/Layer.h"
 #include "engine/nodes/Menu.h"
@@ -64,14 +63,6 @@ float bottomOf(const eng::Node* node) { return node->getBoundingBox().getMinY();
 
 void setCount(eng::Label* label, int count) {
     if (label) label->setString(std::to_string(count));
-}
-
-void replaceWithFade(eng::Scene* next) {
-    if (!next) {
-        eng::log("SelectLayer: the next scene could not be built; the map stays");
-        return;
-    }
-    eng::Director::getInstance()->replaceScene(eng::TransitionFade::create(kFadeSeconds, next));
 }
 
 int storedCurrentStage() {
@@ -549,12 +540,12 @@ void SelectLayer::startLevel(eng::Ref* /*sender*/) {
     if (stage == 1) PrivateUserDefault::setShowTutorial(true);
     PrivateUserDefault::setCurrentGroup(getGroupByLevel(stage));
     playEnter();
-    replaceWithFade(LoadingScene::scene());
+    fadeToScene(LoadingScene::scene(), kFadeSeconds, "SelectLayer");
 }
 
 void SelectLayer::backTouched(eng::Ref* /*sender*/) {
     playEnter();
-    replaceWithFade(TitleLayer::scene());
+    fadeToScene(TitleLayer::scene(), kFadeSeconds, "SelectLayer");
 }
 
 // --- power items and their tutorial ----------------------------------------------------------

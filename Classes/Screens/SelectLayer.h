@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "Input/InputLayer.h"
-#include "Sprites/TouchDelegate.h"
+#include "Input/TouchDelegate.h"
 #include "engine/base/Types.h"
 #include "engine/nodes/Node.h"
 

@@ -10,8 +10,8 @@ public:
     using eng::Sprite::init;
     virtual bool init(int type);
 
-    virtual int getType() const { return type; }
-    virtual void setType(int value) { type = value; }
+    virtual int getType() const { return _type; }
+    virtual void setType(int value) { _type = value; }
 
     // Called by init; nothing else needs to.
     void startAction();
@@ -23,5 +23,5 @@ protected:
     BackgroundSprite() = default;
 
 private:
-    int type = 0;
+    int _type = 0;
 };

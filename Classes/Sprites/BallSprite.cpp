@@ -39,7 +39,7 @@ eng::FiniteTimeAction* bezier(float d, const eng::Vec2& c1, const eng::Vec2& c2,
     return eng::BezierTo::create(d, config);
 }
 
-eng::Action* sequence(std::vector<eng::FiniteTimeAction*> steps) { return eng::Sequence::create(steps); }
+eng::Action* sequence(const std::vector<eng::FiniteTimeAction*>& steps) { return eng::Sequence::create(steps); }
 
 // Scale to 0.9, hold, then up to full size: the look of a ball that stops on the table.
 eng::Action* stopAndGrow(float down, float hold, float up) {
@@ -189,7 +189,7 @@ void BallSprite::flyBack(const eng::Vec2& target, bool smash) {
         steps = {jump(0.5f, first), soundStep(), jump(0.3f, target, 25.f)};
     }
     if (IsInDemonMode || IsInFakeMode) steps.push_back(soundStep());
-    runAction(sequence(std::move(steps)));
+    runAction(sequence(steps));
     runAction(eng::ScaleTo::create(1.f, kRestScale));
 }
 
@@ -776,7 +776,7 @@ void BallSprite::flyBackSpinSeperate(const FakeBalls& fakes, int count) {
         if (sound) steps.push_back(soundStep());
         steps.push_back(jump(0.5f, point(landingIndex)));
         steps.push_back(exitLeg(landingIndex, 0.5f, y));
-        return sequence(std::move(steps));
+        return sequence(steps);
     };
     runAction(legs(lob(odd), index, true));
     runAction(eng::ScaleTo::create(1.8f, 1.f));
@@ -829,7 +829,7 @@ void BallSprite::flySpinSeperate(const FakeBalls& fakes, int count) {
         if (sound) steps.push_back(ball->soundStep());
         steps.push_back(jump(0.5f, point(landingIndex)));
         steps.push_back(exitLeg(landingIndex, 0.5f, y, side));
-        ball->runAction(sequence(std::move(steps)));
+        ball->runAction(sequence(steps));
         ball->runAction(eng::Sequence::create(eng::ScaleTo::create(0.5f, 0.9f), eng::ScaleTo::create(0.5f, 0.7f),
                                               eng::ScaleTo::create(1.f, 1.f)));
     };

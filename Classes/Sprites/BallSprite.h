@@ -28,6 +28,7 @@ public:
     static constexpr float kRestScale = 0.4f;
 
     static BallSprite* create(const eng::Vec2& start, float hitLineY, const eng::Vec2& playerPos);
+    using eng::Sprite::init;
     bool init(const eng::Vec2& start, float hitLineY, const eng::Vec2& playerPos);
     ~BallSprite() override;
 
@@ -71,7 +72,9 @@ public:
     void demon();
     void serve();
     void afterServe();
-    // Scales the shadow by its height between the far and near lines.
+    // Scales the shadow by its height between the far and near lines (called by the layer; the
+    // node's own per-frame update is not scheduled).
+    using eng::Sprite::update;
     void update(float farY, float nearY);
     void ballHitTable();
     void ballAfterHitTable();

@@ -27,6 +27,7 @@ public:
 
     // Null when the frame "main_ball.png" is not in the sprite-frame cache.
     static BallSpriteEndless* create(const eng::Vec2& position, float hitLineY, const eng::Vec2& playerPosition);
+    using eng::Sprite::init;
     bool init(const eng::Vec2& position, float hitLineY, const eng::Vec2& playerPosition);
     ~BallSpriteEndless() override;
 

@@ -4,12 +4,12 @@
 #include <string>
 
 #include "Sprites/EnemyDelegate.h"
+#include "Sprites/OpponentFrames.h"
 #include "Utils/AnimateCreator.h"
 #include "Utils/SoundManager.h"
 #include "engine/actions/Actions.h"
 #include "engine/base/Log.h"
 #include "engine/nodes/NodeCreate.h"
-#include "engine/platform/System.h"
 
 namespace {
 
@@ -22,23 +22,9 @@ constexpr float kAuraDelay = 0.3f;
 constexpr unsigned kLoseTimes = 3;
 constexpr float kDemonBallWait = 0.5f;
 constexpr float kSeriesEndPause = 1.0f;
-constexpr float kFakeSpeed = 0.4f;
-constexpr float kFastSpeed = 0.5f;
-constexpr float kNormalSpeed = 1.0f;
+constexpr float kNormalSpeed = OpponentSeries::kNormalSpeed;
 constexpr int kMoveFramesOfType8 = 3;
 constexpr int kMoveFrames = 4;
-
-// "main_enemy_<type>_<level>_<kind>_%d.png": only ints are formatted into the name, so the
-// pattern keeps exactly one field, for the frame number.
-std::string framePattern(int type, int level, const char* kind) {
-    char base[64];
-    std::snprintf(base, sizeof base, "main_enemy_%d_%d_%s", type, level, kind);
-    return std::string(base) + "_%d.png";
-}
-
-eng::Animate* animateFor(int type, int level, const char* kind, int last, float delay) {
-    return AnimateCreator::createAnimate(framePattern(type, level, kind).c_str(), 1, last, delay);
-}
 
 void playHitSound() {
     SoundManager::getInstance()->playSound("SE_Hit.mp3");
@@ -63,23 +49,17 @@ bool EnemySprite::init(int type, int level) {
     }
     setType(type);
     setLevel(level);
-    IsInDemonMode = false;
-    IsInFakeMode = false;
-    IsHitting = false;
-    CurrentBallIndex = 0;
-    currentFakeBallIndex = 0;
-    DemonBallsHit = 0;
-    FakeBallsHit = 0;
-    RealBallOrder = 0;
-    CurrentBallPosition = -1;
-    SpeedFactor = kNormalSpeed;
+    _series = OpponentSeries{};
+    _isHitting = false;
+    _currentBallIndex = 0;
+    _currentBallPosition = -1;
 
-    _winAnimate = animateFor(type, level, "win", 2, kWinDelay);
-    _loseAnimate = animateFor(type, level, "lose", 2, kLoseDelay);
-    _moveAnimate = animateFor(type, level, "move", type == 8 ? kMoveFramesOfType8 : kMoveFrames, kMoveDelay);
-    _shotLeftAnimate = animateFor(type, level, "shot_l", 3, kShotDelay);
-    _shotRightAnimate = animateFor(type, level, "shot_r", 3, kShotDelay);
-    _stayAnimate = animateFor(type, level, "stay", 2, kStayDelay);
+    _winAnimate = opponentAnimate(type, level, "win", 2, kWinDelay);
+    _loseAnimate = opponentAnimate(type, level, "lose", 2, kLoseDelay);
+    _moveAnimate = opponentAnimate(type, level, "move", type == 8 ? kMoveFramesOfType8 : kMoveFrames, kMoveDelay);
+    _shotLeftAnimate = opponentAnimate(type, level, "shot_l", 3, kShotDelay);
+    _shotRightAnimate = opponentAnimate(type, level, "shot_r", 3, kShotDelay);
+    _stayAnimate = opponentAnimate(type, level, "stay", 2, kStayDelay);
     _stayLoop = eng::RepeatForever::create(_stayAnimate.get());
     _moveLoop = eng::RepeatForever::create(_moveAnimate.get());
     _shotLeftStroke = eng::Sequence::create(_shotLeftAnimate.get(), eng::CallFunc::create([this] { afterHit(); }));
@@ -117,7 +97,7 @@ void EnemySprite::serve() {
 
 void EnemySprite::hit(bool left) {
     playHitSound();
-    IsHitting = true;
+    _isHitting = true;
     if (left)
         shotLeft();
     else
@@ -140,62 +120,41 @@ void EnemySprite::afterHit() {
     runKept(*this, _toNormal.get());
 }
 
-void EnemySprite::beforeHit() { IsHitting = false; }
+void EnemySprite::beforeHit() { _isHitting = false; }
 
 void EnemySprite::normal() {
-    if (IsInDemonMode) {
-        if (++CurrentBallIndex > kLastDemonBallIndex) CurrentBallIndex = 0;
-        eng::log("Demon balls : %d", DemonBallsHit);
-        ++DemonBallsHit;
-        if (DemonBallsHit > MaxDemonBallsHit) {
+    if (_series.inDemonMode) {
+        if (++_currentBallIndex > kLastDemonBallIndex) _currentBallIndex = 0;
+        eng::log("Demon balls : %d", _series.demonBallsHit);
+        ++_series.demonBallsHit;
+        if (_series.demonBallsHit > _series.maxDemonBallsHit) {
             setIsInDemonMode(false, kNormalSpeed);
             _seriesEnd.runAfter(*this, kSeriesEndPause);
         } else {
             _nextDemonBall.runAfter(*this, kDemonBallWait);
         }
-    } else if (IsInFakeMode) {
-        if (++currentFakeBallIndex > kLastFakeBallIndex) currentFakeBallIndex = 0;
-        eng::log("Fake balls : %d", FakeBallsHit);
-        ++FakeBallsHit;
-        if (FakeBallsHit > MaxFakeBallsHit) {
-            FakeBallsHit = 0;
+    } else if (_series.inFakeMode) {
+        if (++_series.currentFakeBallIndex > kLastFakeBallIndex) _series.currentFakeBallIndex = 0;
+        eng::log("Fake balls : %d", _series.fakeBallsHit);
+        ++_series.fakeBallsHit;
+        if (_series.fakeBallsHit > _series.maxFakeBallsHit) {
+            _series.fakeBallsHit = 0;
             setIsInFakeMode(false);
             _seriesEnd.runAfter(*this, kSeriesEndPause);
         } else {
             beforeHit();
         }
     } else {
-        IsHitting = false;
+        _isHitting = false;
         stay();
     }
 }
 
-void EnemySprite::setIsInDemonMode(bool on, float speed) {
-    IsInDemonMode = on;
-    if (IsInFakeMode) return;
-    if (_aura) _aura->setVisible(on);
-    if (!on) DemonBallsHit = 0;
-    SpeedFactor = speed;
-}
+void EnemySprite::setIsInDemonMode(bool on, float speed) { _series.setDemonMode(on, speed, _aura); }
 
-void EnemySprite::setIsInFakeMode(bool on) {
-    IsInFakeMode = on;
-    if (IsInDemonMode) return;
-    if (on) {
-        SpeedFactor = kFakeSpeed;
-        MaxFakeBallsHit = kFakeSeriesLength;
-        currentFakeBallIndex = 0;
-        FakeBallsHit = 0;
-        RealBallOrder = static_cast<int>(eng::sys::lrand48() % MaxFakeBallsHit);
-    } else {
-        SpeedFactor = kNormalSpeed;
-    }
-}
+void EnemySprite::setIsInFakeMode(bool on) { _series.setFakeMode(on); }
 
-void EnemySprite::setIsFast(bool fast) {
-    if (IsInFakeMode || IsInDemonMode) return;
-    SpeedFactor = fast ? kFastSpeed : kNormalSpeed;
-}
+void EnemySprite::setIsFast(bool fast) { _series.setFast(fast); }
 
 // Called every frame of a walk: each call restarts the loop, so the walk keeps the first move frame.
 void EnemySprite::move() {

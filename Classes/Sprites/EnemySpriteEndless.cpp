@@ -4,12 +4,12 @@
 #include <string>
 
 #include "Sprites/EnemyDelegateEndless.h"
+#include "Sprites/OpponentFrames.h"
 #include "Utils/AnimateCreator.h"
 #include "Utils/SoundManager.h"
 #include "engine/actions/Actions.h"
 #include "engine/base/Log.h"
 #include "engine/nodes/NodeCreate.h"
-#include "engine/platform/System.h"
 #include "engine/resources/SpriteFrame.h"
 
 namespace {
@@ -26,21 +26,6 @@ constexpr float kFollowThroughWait = 0.2f;  // x speed factor
 constexpr float kSeriesEndPause = 1.0f;
 constexpr int kLastDemonBallIndex = 14;
 constexpr int kLastFakeBallIndex = 5;
-constexpr int kFakeSeriesLength = 4;
-constexpr float kFakeSpeed = 0.4f;
-constexpr float kFastSpeed = 0.5f;
-
-// "main_enemy_<type>_<level>_<kind>_%d.png": only the two ints are formatted into the pattern,
-// so it keeps exactly one field for the frame number.
-std::string framePattern(int type, int level, const char* kind) {
-    char base[64];
-    std::snprintf(base, sizeof base, "main_enemy_%d_%d_%s", type, level, kind);
-    return std::string(base) + "_%d.png";
-}
-
-eng::Animate* animateFor(int type, int level, const char* kind, int last, float delay) {
-    return AnimateCreator::createAnimate(framePattern(type, level, kind).c_str(), 1, last, delay);
-}
 
 }  // namespace
 
@@ -60,24 +45,18 @@ bool EnemySpriteEndless::init(int type, int level) {
         eng::log("EnemySpriteEndless: no frame \"%s\"", first);
         return false;
     }
-    IsInDemonMode = false;
-    IsInFakeMode = false;
-    IsHitting = false;
-    CurrentBallIndex = 0;
-    currentFakeBallIndex = 0;
-    DemonBallsHit = 0;
-    FakeBallsHit = 0;
-    RealBallOrder = 0;
-    CurrentBallPosition = -1;
-    SpeedFactor = 1.f;
-    _swingDelay = SpeedFactor * kSwingWait;
+    _series = OpponentSeries{};
+    _isHitting = false;
+    _currentBallIndex = 0;
+    _currentBallPosition = -1;
+    _swingDelay = _series.speedFactor * kSwingWait;
     setType(type);
     setLevel(level);
 
-    _standAnimate = animateFor(type, level, "stay", 2, kStandDelay);
-    _winAnimate = animateFor(type, level, "win", 2, kWinDelay);
-    _swingAnimate = animateFor(type, level, "shot_l", 3, kSwingFrameDelay);
-    _serveAnimate = animateFor(type, level, "shot_l", 3, kServeFrameDelay);
+    _standAnimate = opponentAnimate(type, level, "stay", 2, kStandDelay);
+    _winAnimate = opponentAnimate(type, level, "win", 2, kWinDelay);
+    _swingAnimate = opponentAnimate(type, level, "shot_l", 3, kSwingFrameDelay);
+    _serveAnimate = opponentAnimate(type, level, "shot_l", 3, kServeFrameDelay);
     _standLoop = eng::RepeatForever::create(_standAnimate.get());
     _serveStroke = eng::Sequence::create(_serveAnimate.get(), eng::CallFunc::create([this] { afterHit(); }));
 
@@ -118,33 +97,33 @@ void EnemySpriteEndless::serve() {
 void EnemySpriteEndless::runAnimationHit() { beforeHit(); }
 
 void EnemySpriteEndless::beforeHit() {
-    IsHitting = true;
+    _isHitting = true;
     stopAllActions();
     showSwingFrame(1);
-    _toSwing.runAfter(*this, SpeedFactor * kBackswingWait);
+    _toSwing.runAfter(*this, _series.speedFactor * kBackswingWait);
 }
 
 void EnemySpriteEndless::hit() {
     stopAllActions();
     runKept(*this, _swingAnimate.get());
-    const float speed = SpeedFactor;
-    _toFollowThrough.runAfter(*this, IsInDemonMode ? speed * kDemonSwingWait : _swingDelay);
+    const float speed = _series.speedFactor;
+    _toFollowThrough.runAfter(*this, _series.inDemonMode ? speed * kDemonSwingWait : _swingDelay);
     // Outside demon mode the next swing waits what this one stores.
-    _swingDelay = IsInDemonMode ? speed * kDemonSwingWait : speed * kSwingWait;
+    _swingDelay = _series.inDemonMode ? speed * kDemonSwingWait : speed * kSwingWait;
 }
 
 void EnemySpriteEndless::afterHit() {
     stopAllActions();
     showSwingFrame(3);
-    _toNormal.runAfter(*this, SpeedFactor * kFollowThroughWait);
+    _toNormal.runAfter(*this, _series.speedFactor * kFollowThroughWait);
     reportHit();
 }
 
 void EnemySpriteEndless::normal() {
-    if (IsInDemonMode) {
-        if (++CurrentBallIndex > kLastDemonBallIndex) CurrentBallIndex = 0;
-        eng::log("Demon balls : %d", DemonBallsHit);
-        if (++DemonBallsHit > MaxDemonBallsHit) {
+    if (_series.inDemonMode) {
+        if (++_currentBallIndex > kLastDemonBallIndex) _currentBallIndex = 0;
+        eng::log("Demon balls : %d", _series.demonBallsHit);
+        if (++_series.demonBallsHit > _series.maxDemonBallsHit) {
             setIsInDemonMode(false, 1.f);
             _seriesEnd.runAfter(*this, kSeriesEndPause);
         } else {
@@ -152,11 +131,11 @@ void EnemySpriteEndless::normal() {
         }
         return;
     }
-    if (IsInFakeMode) {
-        if (++currentFakeBallIndex > kLastFakeBallIndex) currentFakeBallIndex = 0;
-        eng::log("Fake balls : %d", FakeBallsHit);
-        if (++FakeBallsHit > MaxFakeBallsHit) {
-            FakeBallsHit = 0;
+    if (_series.inFakeMode) {
+        if (++_series.currentFakeBallIndex > kLastFakeBallIndex) _series.currentFakeBallIndex = 0;
+        eng::log("Fake balls : %d", _series.fakeBallsHit);
+        if (++_series.fakeBallsHit > _series.maxFakeBallsHit) {
+            _series.fakeBallsHit = 0;
             setIsInFakeMode(false);
             _seriesEnd.runAfter(*this, kSeriesEndPause);
         } else {
@@ -164,37 +143,16 @@ void EnemySpriteEndless::normal() {
         }
         return;
     }
-    IsHitting = false;
+    _isHitting = false;
     stopAllActions();
     runKept(*this, _standLoop.get());
 }
 
-void EnemySpriteEndless::setIsInDemonMode(bool on, float speed) {
-    IsInDemonMode = on;
-    if (IsInFakeMode) return;
-    if (_aura) _aura->setVisible(on);
-    if (!on) DemonBallsHit = 0;
-    SpeedFactor = speed;
-}
+void EnemySpriteEndless::setIsInDemonMode(bool on, float speed) { _series.setDemonMode(on, speed, _aura); }
 
-void EnemySpriteEndless::setIsInFakeMode(bool on) {
-    IsInFakeMode = on;
-    if (IsInDemonMode) return;
-    if (on) {
-        SpeedFactor = kFakeSpeed;
-        MaxFakeBallsHit = kFakeSeriesLength;
-        currentFakeBallIndex = 0;
-        FakeBallsHit = 0;
-        RealBallOrder = static_cast<int>(eng::sys::lrand48() % MaxFakeBallsHit);
-    } else {
-        SpeedFactor = 1.f;
-    }
-}
+void EnemySpriteEndless::setIsInFakeMode(bool on) { _series.setFakeMode(on); }
 
-void EnemySpriteEndless::setIsFast(bool fast) {
-    if (IsInFakeMode || IsInDemonMode) return;
-    SpeedFactor = fast ? kFastSpeed : 1.f;
-}
+void EnemySpriteEndless::setIsFast(bool fast) { _series.setFast(fast); }
 
 void EnemySpriteEndless::win() {
     stopAllActions();

@@ -4,6 +4,7 @@
 // swing. It also runs the demon-ball and fake-ball series: chains of full swings, one per ball.
 //
 // Every timed step is an action on this node, so any pose or new swing cancels pending steps.
+#include "Sprites/OpponentSeries.h"
 #include "Utils/KeptActions.h"
 #include "engine/base/Ref.h"
 #include "engine/nodes/Sprite.h"
@@ -21,31 +22,31 @@ public:
     using eng::Sprite::init;
     bool init(int type, int level);
 
-    virtual int getType() const { return Type; }
-    virtual void setType(int type) { Type = type; }
-    virtual int getLevel() const { return Level; }
-    virtual void setLevel(int level) { Level = level; }
+    virtual int getType() const { return _type; }
+    virtual void setType(int type) { _type = type; }
+    virtual int getLevel() const { return _level; }
+    virtual void setLevel(int level) { _level = level; }
 
-    virtual bool getIsHitting() const { return IsHitting; }
-    virtual void setIsHitting(bool hitting) { IsHitting = hitting; }
-    virtual int getCurrentBallIndex() const { return CurrentBallIndex; }
-    virtual void setCurrentBallIndex(int index) { CurrentBallIndex = index; }
-    virtual int getDemonBallsHit() const { return DemonBallsHit; }
-    virtual void setDemonBallsHit(int count) { DemonBallsHit = count; }
-    virtual int getMaxDemonBallsHit() const { return MaxDemonBallsHit; }
-    virtual void setMaxDemonBallsHit(int count) { MaxDemonBallsHit = count; }
-    virtual int getcurrentFakeBallIndex() const { return currentFakeBallIndex; }
-    virtual void setcurrentFakeBallIndex(int index) { currentFakeBallIndex = index; }
-    virtual int getFakeBallsHit() const { return FakeBallsHit; }
-    virtual void setFakeBallsHit(int count) { FakeBallsHit = count; }
-    virtual int getMaxFakeBallsHit() const { return MaxFakeBallsHit; }
-    virtual void setMaxFakeBallsHit(int count) { MaxFakeBallsHit = count; }
-    virtual int getRealBallOrder() const { return RealBallOrder; }
-    virtual void setRealBallOrder(int order) { RealBallOrder = order; }
-    virtual int getCurrentBallPosition() const { return CurrentBallPosition; }
-    virtual void setCurrentBallPosition(int position) { CurrentBallPosition = position; }
-    virtual float getSpeedFactor() const { return SpeedFactor; }
-    virtual void setSpeedFactor(float factor) { SpeedFactor = factor; }
+    virtual bool getIsHitting() const { return _isHitting; }
+    virtual void setIsHitting(bool hitting) { _isHitting = hitting; }
+    virtual int getCurrentBallIndex() const { return _currentBallIndex; }
+    virtual void setCurrentBallIndex(int index) { _currentBallIndex = index; }
+    virtual int getDemonBallsHit() const { return _series.demonBallsHit; }
+    virtual void setDemonBallsHit(int count) { _series.demonBallsHit = count; }
+    virtual int getMaxDemonBallsHit() const { return _series.maxDemonBallsHit; }
+    virtual void setMaxDemonBallsHit(int count) { _series.maxDemonBallsHit = count; }
+    virtual int getcurrentFakeBallIndex() const { return _series.currentFakeBallIndex; }
+    virtual void setcurrentFakeBallIndex(int index) { _series.currentFakeBallIndex = index; }
+    virtual int getFakeBallsHit() const { return _series.fakeBallsHit; }
+    virtual void setFakeBallsHit(int count) { _series.fakeBallsHit = count; }
+    virtual int getMaxFakeBallsHit() const { return _series.maxFakeBallsHit; }
+    virtual void setMaxFakeBallsHit(int count) { _series.maxFakeBallsHit = count; }
+    virtual int getRealBallOrder() const { return _series.realBallOrder; }
+    virtual void setRealBallOrder(int order) { _series.realBallOrder = order; }
+    virtual int getCurrentBallPosition() const { return _currentBallPosition; }
+    virtual void setCurrentBallPosition(int position) { _currentBallPosition = position; }
+    virtual float getSpeedFactor() const { return _series.speedFactor; }
+    virtual void setSpeedFactor(float factor) { _series.speedFactor = factor; }
 
     // The three swing steps: backswing (frame 1), the swing, the follow-through that reports.
     virtual void beforeHit();
@@ -66,8 +67,8 @@ public:
     void setIsInDemonMode(bool on, float speed);
     void setIsInFakeMode(bool on);
     void setIsFast(bool fast);
-    [[nodiscard]] bool getIsInDemonMode() const { return IsInDemonMode; }
-    [[nodiscard]] bool getIsInFakeMode() const { return IsInFakeMode; }
+    [[nodiscard]] bool getIsInDemonMode() const { return _series.inDemonMode; }
+    [[nodiscard]] bool getIsInFakeMode() const { return _series.inFakeMode; }
 
     void win();
     void clockUpdate() {}
@@ -92,9 +93,13 @@ private:
     // Every member has its initial value here, so a new opponent starts from a known state
     // without clearing the object's memory.
     EnemyDelegateEndless* _delegate = nullptr;
-    bool IsInDemonMode = false;
-    bool IsInFakeMode = false;
     eng::Sprite* _aura = nullptr;
+    OpponentSeries _series;
+    bool _isHitting = false;
+    int _currentBallIndex = 0;
+    int _currentBallPosition = -1;
+    int _type = 0;
+    int _level = 0;
     float _swingDelay = 0.5f;
     eng::RefPtr<eng::Animate> _winAnimate;
     eng::RefPtr<eng::Animate> _standAnimate;
@@ -107,16 +112,4 @@ private:
     TimedStep _toFollowThrough{[this] { afterHit(); }};
     TimedStep _toNormal{[this] { normal(); }};
     TimedStep _seriesEnd{[this] { beforeHit(); }};
-    int Type = 0;
-    int Level = 0;
-    bool IsHitting = false;
-    int CurrentBallIndex = 0;
-    int DemonBallsHit = 0;
-    int MaxDemonBallsHit = 0;
-    int currentFakeBallIndex = 0;
-    int FakeBallsHit = 0;
-    int MaxFakeBallsHit = 0;
-    int RealBallOrder = 0;
-    int CurrentBallPosition = -1;
-    float SpeedFactor = 1.f;
 };

@@ -20,10 +20,19 @@ void DataHelper::destroyInstance() {
 }
 
 DataHelper::DataHelper()
-    : _totalTimer(sanitizedTimer(eng::UserDefault::getInstance()->getFloatForKey("key_total_timer", 0.f))) {}
+    : _totalTimer(sanitizedTimer(eng::UserDefault::getInstance()->getFloatForKey(kTotalTimerKey, 0.f))) {}
 
 float DataHelper::sanitizedTimer(float seconds) {
     if (std::isfinite(seconds) && seconds >= 0.f) return seconds;
     eng::log("DataHelper: stored play timer %f is not a time, counting from 0", static_cast<double>(seconds));
     return 0.f;
+}
+
+bool DataHelper::takeTimeWhenDue(float due) {
+    const bool taken = getTotalTimer() >= due;
+    if (taken) setTotalTimer(0.f);
+    auto* store = eng::UserDefault::getInstance();
+    store->setFloatForKey(kTotalTimerKey, getTotalTimer());
+    store->flush();
+    return taken;
 }

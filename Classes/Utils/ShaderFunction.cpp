@@ -9,7 +9,7 @@ namespace {
 
 bool readSource(const char* file, std::string& out) {
     // A shader of the game's kind is a few hundred bytes.
-    constexpr std::size_t kMaxShaderBytes = 64 * 1024;
+    constexpr std::size_t kMaxShaderBytes = std::size_t{64} * 1024;
     out = eng::FileUtils::getInstance()->getStringFromFile(file, kMaxShaderBytes);
     if (out.find("void main") == std::string::npos) {
         eng::log("ShaderFunction: %s is missing or has no main()", file);

@@ -162,7 +162,9 @@ struct Color4F {
     float r = 1.f, g = 1.f, b = 1.f, a = 1.f;
     constexpr Color4F() = default;
     constexpr Color4F(float r_, float g_, float b_, float a_) : r(r_), g(g_), b(b_), a(a_) {}
-    explicit constexpr Color4F(const Color4B& c) : r(c.r / 255.f), g(c.g / 255.f), b(c.b / 255.f), a(c.a / 255.f) {}
+    explicit constexpr Color4F(const Color4B& c)
+        : r(static_cast<float>(c.r) / 255.f), g(static_cast<float>(c.g) / 255.f), b(static_cast<float>(c.b) / 255.f),
+          a(static_cast<float>(c.a) / 255.f) {}
     static const Color4F WHITE, BLACK;
 };
 inline constexpr Color4F Color4F::WHITE{1.f, 1.f, 1.f, 1.f};

@@ -78,6 +78,7 @@ public:
     static MenuItemToggle* createWithCallback(const Callback& callback, Items... items) {
         return createWithCallback(callback, std::vector<MenuItem*>{static_cast<MenuItem*>(items)...});
     }
+    using MenuItem::initWithCallback;
     virtual bool initWithCallback(const Callback& callback, const std::vector<MenuItem*>& items);
     ~MenuItemToggle() override;
 

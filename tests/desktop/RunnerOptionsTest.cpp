@@ -139,7 +139,7 @@ INSTANTIATE_TEST_SUITE_P(
                       DataDirCase{"EmptyXdg", "", "/home/p", "/home/p/.local/share/brindlemarsh"},
                       // The XDG base-directory rules say a relative one is ignored.
                       DataDirCase{"RelativeXdg", "rel/data", "/home/p", "/home/p/.local/share/brindlemarsh"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& row) { return std::string(row.param.name); });
 
 TEST(FrameSize, AcceptsOnlyPositiveWholeSides) {
     int w = 1, h = 1;

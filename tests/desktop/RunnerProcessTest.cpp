@@ -239,7 +239,7 @@ TEST_P(RunnerModes, UnwritableHostLogStopsTheRunNamingTheFile) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, RunnerModes, ::testing::Values(false, true),
-                         [](const auto& info) { return info.param ? std::string("Jvm") : std::string("NoJvm"); });
+                         [](const auto& row) { return row.param ? std::string("Jvm") : std::string("NoJvm"); });
 
 // From the title's story button through the stage map's start and the loading scene's start into
 // the match: the loading scene's images load on a worker thread, yet two runs of one script end in
@@ -319,7 +319,7 @@ TEST_P(RestlessPlayer, NeverCrashes) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, RestlessPlayer, ::testing::Values(1, 2, 3, 4),
-                         [](const auto& info) { return "Seed" + std::to_string(info.param); });
+                         [](const auto& row) { return "Seed" + std::to_string(row.param); });
 
 TEST_F(RunnerProcess, BadScriptLineExitsNonZeroNamingTheLine) {
     const auto script = write("bad.txt", "# ok\n1 down 2 3\n2 hop\n3 quit\n");
@@ -450,7 +450,7 @@ TEST_P(UnusableDirectories, StopTheRunWithTheirCodeNamingThePath) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, UnusableDirectories, ::testing::ValuesIn(kUnusableDirectories),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& row) { return std::string(row.param.name); });
 
 // The shipped Resources/ beside the program's folder is the one it runs on; a missing, empty or
 // broken one stops the run with 2 instead of a session of blank screens.
@@ -665,7 +665,7 @@ TEST_P(UnusableStores, StopTheRunNamingTheStoreAndLeaveItAsItWas) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, UnusableStores, ::testing::ValuesIn(kUnusableStores),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& row) { return std::string(row.param.name); });
 
 // The disk fills up under a store the player has: a run whose settings cannot be saved says so and
 // exits 1, however often it retried; a run that gets the room back saves them then.
@@ -761,7 +761,7 @@ TEST_P(OutputTargets, AreWrittenInPlaceAndAFailedWriteFailsTheRun) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, OutputTargets, ::testing::ValuesIn(kOutputTargets),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& row) { return std::string(row.param.name); });
 
 // The host writes its log as calls come; a line it could not write fails the run at its end.
 TEST_F(RunnerProcess, AHostLogThatCannotBeWrittenFailsTheRun) {

@@ -231,12 +231,12 @@ bool excludeAllocationsOfLibraries(std::initializer_list<const char*> nameParts)
     g_excludedCount = 0;
     dl_iterate_phdr(
         [](dl_phdr_info* info, std::size_t, void* data) -> int {
-            auto& search = *static_cast<Search*>(data);
+            auto& job = *static_cast<Search*>(data);
             if (info->dlpi_name == nullptr || *info->dlpi_name == '\0') return 0;  // the program itself
             bool wanted = false;
-            for (const char* part : search.parts) wanted = wanted || std::strstr(info->dlpi_name, part) != nullptr;
+            for (const char* part : job.parts) wanted = wanted || std::strstr(info->dlpi_name, part) != nullptr;
             if (!wanted) return 0;
-            ++search.found;
+            ++job.found;
             for (int i = 0; i < info->dlpi_phnum && g_excludedCount < kMaxExcludedRanges; ++i) {
                 const ElfW(Phdr)& h = info->dlpi_phdr[i];
                 if (h.p_type != PT_LOAD || (h.p_flags & PF_X) == 0) continue;

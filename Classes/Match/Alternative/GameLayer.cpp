@@ -21,7 +21,6 @@
 #include "Utils/VisibleRect.h"
 #include "engine/actions/Actions.h"
 #include "engine/base/Log.h"
-#include "engine/base/Saturating.h"
 #include "engine/director/Director.h"
 #include "engine/nodes/Layer.h"
 #include "engine/nodes/NodeCreate.h"
@@ -90,9 +89,22 @@ float TapStage::scaleAt(std::size_t index) const {
 }
 
 const StoryRally::Layout& GameLayer::rallyLayout() {
-    static const StoryRally::Layout layout{"GameLayer", kTagBackground, kTagOpponent, kTagTable, kTagZone1,
-                                           kTagZone2, kTagZone3, kZShadow, kTagAura, kZBall, kTagLine,
-                                           kTagPlayerShadow, kTagPlayer, -1, false, false, false, 0.15, 0.1825};
+    // No marker; the background centred, every zone shown.
+    static const StoryRally::Layout layout{.owner = "GameLayer",
+                                           .background = kTagBackground,
+                                           .opponent = kTagOpponent,
+                                           .table = kTagTable,
+                                           .zone1 = kTagZone1,
+                                           .zone2 = kTagZone2,
+                                           .zone3 = kTagZone3,
+                                           .zShadow = kZShadow,
+                                           .aura = kTagAura,
+                                           .zBall = kZBall,
+                                           .line = kTagLine,
+                                           .playerShadow = kTagPlayerShadow,
+                                           .player = kTagPlayer,
+                                           .playerDrop = 0.15,
+                                           .missLine = 0.1825};
     return layout;
 }
 
@@ -142,10 +154,7 @@ void GameLayer::initObjects() {
     char name[32];
     std::snprintf(name, sizeof name, "stage_%d.plist", stageNumber);
     stage = TapStage::fromValueMap(eng::FileUtils::getInstance()->getValueMapFromFile(name), name);
-    if (GameScene* scene = getGameScene()) {
-        scene->setEnemyHp(eng::saturatingCast<int>(stage.enemyHp));
-        scene->setEnemyHpBase(eng::saturatingCast<int>(stage.enemyHp));
-    }
+    if (GameScene* scene = getGameScene()) scene->setEnemyHpFromStage(stage.enemyHp);
     initBackground(stageGroup(stageNumber));
 }
 

@@ -16,7 +16,7 @@
 #include "Sprites/BallDelegate.h"
 #include "Sprites/BallSprite.h"
 #include "Sprites/EnemyDelegate.h"
-#include "Sprites/TouchDelegate.h"
+#include "Input/TouchDelegate.h"
 #include "engine/base/Types.h"
 #include "engine/base/Value.h"
 #include "engine/nodes/Node.h"

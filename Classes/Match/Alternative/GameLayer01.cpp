@@ -17,7 +17,6 @@
 #include "Utils/VisibleRect.h"
 #include "engine/actions/Actions.h"
 #include "engine/base/Log.h"
-#include "engine/base/Saturating.h"
 #include "engine/director/Director.h"
 #include "engine/nodes/Layer.h"
 #include "engine/nodes/NodeCreate.h"
@@ -37,10 +36,23 @@ DragStage readDragStage(int stageNumber) {
 }
 
 const StoryRally::Layout& GameLayer01::rallyLayout() {
-    static const StoryRally::Layout layout{"GameLayer01", kTagBackground, kTagOpponent, kTagTable, kTagZone1,
-                                           kTagZone2, kTagZone3, kZShadow, kTagAura, kZBall, kTagLine,
-                                           kTagPlayerShadow, kTagPlayer, kTagPlayerMarker, false, false, true, 0.15,
-                                           0.1825};
+    static const StoryRally::Layout layout{.owner = "GameLayer01",
+                                           .background = kTagBackground,
+                                           .opponent = kTagOpponent,
+                                           .table = kTagTable,
+                                           .zone1 = kTagZone1,
+                                           .zone2 = kTagZone2,
+                                           .zone3 = kTagZone3,
+                                           .zShadow = kZShadow,
+                                           .aura = kTagAura,
+                                           .zBall = kZBall,
+                                           .line = kTagLine,
+                                           .playerShadow = kTagPlayerShadow,
+                                           .player = kTagPlayer,
+                                           .marker = kTagPlayerMarker,
+                                           .zonesHidden = true,
+                                           .playerDrop = 0.15,
+                                           .missLine = 0.1825};
     return layout;
 }
 
@@ -78,12 +90,7 @@ int GameLayer01::flyTypeForName(const std::string& name) {
 
 void GameLayer01::initObjects() {
     moveIndex = 0;
-    stageNumber = PrivateUserDefault::getSelectionMode() == 5 ? PrivateUserDefault::getCurrentEndlessStage()
-                                                               : PrivateUserDefault::getCurrentStage();
-    if (stageNumber < 1 || stageNumber > 50) {
-        eng::log("GameLayer01: stage %d out of range, playing stage 1", stageNumber);
-        stageNumber = 1;
-    }
+    stageNumber = playedStage("GameLayer01");
     touchTaken = false;
     serveReported = false;
     setIsGameOver(false);
@@ -91,10 +98,7 @@ void GameLayer01::initObjects() {
     swingUsed = false;
 
     stage = readDragStage(stageNumber);
-    if (GameScene* scene = getGameScene()) {
-        scene->setEnemyHp(eng::saturatingCast<int>(stage.enemyHp));
-        scene->setEnemyHpBase(eng::saturatingCast<int>(stage.enemyHp));
-    }
+    if (GameScene* scene = getGameScene()) scene->setEnemyHpFromStage(stage.enemyHp);
     initBackground(stageGroup(stageNumber));
 }
 

@@ -16,7 +16,7 @@
 #include "Sprites/BallDelegate.h"
 #include "Sprites/BallSprite.h"
 #include "Sprites/EnemyDelegate.h"
-#include "Sprites/TouchDelegate.h"
+#include "Input/TouchDelegate.h"
 #include "engine/base/Types.h"
 #include "engine/nodes/Node.h"
 
@@ -120,7 +120,6 @@ public:
     [[nodiscard]] bool getIsSwingUsed() const { return swingUsed; }
     [[nodiscard]] bool getIsEnemyWalking() const { return rally.walking; }
     [[nodiscard]] const eng::Vec2& getEnemyWalkTarget() const { return rally.walkTarget; }
-    [[nodiscard]] float getHoldTimer() const { return holdTimer; }
     [[nodiscard]] const eng::Color3B& getSavedBallColor() const { return savedBallColor; }
     [[nodiscard]] eng::Node* getAuraFollower() const;
 

@@ -26,7 +26,6 @@
 #include "Widgets/MenuItemSpriteFrame.h"
 #include "engine/actions/Actions.h"
 #include "engine/base/Log.h"
-#include "engine/base/Saturating.h"
 #include "engine/director/Director.h"
 #include "engine/events/Event.h"
 #include "engine/nodes/Menu.h"
@@ -49,30 +48,36 @@ RampStage readRampStage(int stageNumber) {
     RampStage stage;
     const std::optional<eng::ValueMap> opened = openStageFile(file, "GameLayer04");
     if (!opened) return stage;
-    const eng::ValueMap& map = *opened;
-    std::string faults;
-    const auto hp = map.find("enemy_hp");
-    if (const std::optional<float> read = hp != map.end() ? stageHitPoints(hp->second) : std::nullopt)
-        stage.enemyHp = *read;
-    else
-        faults += " enemy_hp";
-    for (auto [key, list] : {std::pair{"move_list", &stage.moves}, std::pair{"speed_list", &stage.speeds}}) {
-        const auto it = map.find(key);
-        if (it != map.end() && it->second.getType() == eng::Value::Type::VECTOR)
-            *list = it->second.asValueVector();
-        else
-            faults += std::string(" ") + key;
-    }
-    if (!faults.empty()) eng::log("GameLayer04: \"%s\" has a bad or missing%s, using defaults there", file, faults.c_str());
+    // Checked, and its faults logged, as every story stage is; the two lists are kept as found.
+    stage.enemyHp = readStageFile(*opened, file, "GameLayer04").enemyHp;
+    const auto listOf = [&opened](const char* key) {
+        const auto it = opened->find(key);
+        return it != opened->end() && it->second.getType() == eng::Value::Type::VECTOR ? it->second.asValueVector()
+                                                                                        : eng::ValueVector{};
+    };
+    stage.moves = listOf("move_list");
+    stage.speeds = listOf("speed_list");
     return stage;
 }
 
 // --- set-up ------------------------------------------------------------------------------
 
 const StoryRally::Layout& GameLayer04::rallyLayout() {
-    static const StoryRally::Layout layout{"GameLayer04", kTagBackground, kTagOpponent, kTagTable, kTagZone1, -1, -1,
-                                           kZShadow, -1, kZBall, -1, kTagPlayerShadow, kTagPlayer, -1, true, true,
-                                           true, 0.25, 0.147};
+    // Only target zone 1; no aura, timing line or marker.
+    static const StoryRally::Layout layout{.owner = "GameLayer04",
+                                           .background = kTagBackground,
+                                           .opponent = kTagOpponent,
+                                           .table = kTagTable,
+                                           .zone1 = kTagZone1,
+                                           .zShadow = kZShadow,
+                                           .zBall = kZBall,
+                                           .playerShadow = kTagPlayerShadow,
+                                           .player = kTagPlayer,
+                                           .backgroundAtTop = true,
+                                           .tableLowOnShortScreen = true,
+                                           .zonesHidden = true,
+                                           .playerDrop = 0.25,
+                                           .missLine = 0.147};
     return layout;
 }
 
@@ -116,12 +121,7 @@ void GameLayer04::onExit() {
 
 void GameLayer04::initObjects() {
     powerEffect = nullptr;
-    stageNumber = PrivateUserDefault::getSelectionMode() == 5 ? PrivateUserDefault::getCurrentEndlessStage()
-                                                               : PrivateUserDefault::getCurrentStage();
-    if (stageNumber < 1 || stageNumber > 50) {
-        eng::log("GameLayer04: stage %d out of range, playing stage 1", stageNumber);
-        stageNumber = 1;
-    }
+    stageNumber = playedStage("GameLayer04");
     touching = false;
     returned = false;
     started = false;
@@ -129,10 +129,7 @@ void GameLayer04::initObjects() {
     fadeVolume = 1.f;
 
     stage = readRampStage(stageNumber);
-    if (GameScene* scene = getGameScene()) {
-        scene->setEnemyHp(eng::saturatingCast<int>(stage.enemyHp));
-        scene->setEnemyHpBase(eng::saturatingCast<int>(stage.enemyHp));
-    }
+    if (GameScene* scene = getGameScene()) scene->setEnemyHpFromStage(stage.enemyHp);
     initBackground(stageGroup(stageNumber));
     decks.reset();
 }

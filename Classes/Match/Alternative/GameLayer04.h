@@ -15,7 +15,7 @@
 #include "Sprites/BallDelegate.h"
 #include "Sprites/BallSprite.h"
 #include "Sprites/EnemyDelegate.h"
-#include "Sprites/TouchDelegate.h"
+#include "Input/TouchDelegate.h"
 #include "engine/base/Types.h"
 #include "engine/base/Value.h"
 #include "engine/nodes/Node.h"
@@ -44,7 +44,8 @@ struct RampStage {
     eng::ValueVector speeds;
 };
 
-// A missing file, key or a wrong type is logged once and filled in with the defaults above.
+// Read by the story stages' reader (readStageFile): a missing file or key, a wrong type or a number
+// out of range is logged once, and the hit points filled in with the default above.
 [[nodiscard]] RampStage readRampStage(int stage);
 
 // The shot of the story opponent's next stroke at score `score` under the standard ramp; fills
@@ -140,7 +141,6 @@ public:
     [[nodiscard]] EndlessDecks& getDecks() { return decks; }
     [[nodiscard]] int getStageNumber() const { return stageNumber; }
     [[nodiscard]] const RampStage& getStage() const { return stage; }
-    [[nodiscard]] float getSpeedField() const { return speedField; }
     [[nodiscard]] const eng::Vec2& getHitPoint() const { return rally.hitPoint; }
     [[nodiscard]] bool getIsMissed() const { return rally.missed; }
     [[nodiscard]] bool getIsStarted() const { return started; }

@@ -8,7 +8,7 @@
 #include "Sprites/BallSpriteEndless.h"
 #include "Sprites/EnemyDelegateEndless.h"
 #include "Sprites/PlayerDelegateEndless.h"
-#include "Sprites/TouchDelegate.h"
+#include "Input/TouchDelegate.h"
 #include "engine/base/Ref.h"
 #include "engine/base/Types.h"
 #include "engine/nodes/Layer.h"

@@ -8,7 +8,7 @@
 #include "Sprites/BallDelegateEndless.h"
 #include "Sprites/EnemyDelegateEndless.h"
 #include "Sprites/PlayerDelegateEndless.h"
-#include "Sprites/TouchDelegate.h"
+#include "Input/TouchDelegate.h"
 #include "engine/nodes/Layer.h"
 
 class GameScene;

@@ -72,11 +72,8 @@ void GameLayer02::touchBegan(const eng::Vec2& point) {
         isTouching = true;
         lastTouch = point;
         if (PlayerSprite* p = player()) p->moveLeft();
-    } else if ((tutorialStep == 1 || tutorialStep == 3 || tutorialStep == 4) && !isTutorialBusy) {
-        ++tutorialStep;
-        showTutorial();
-    } else if ((tutorialStep == 7 || tutorialStep == 8) && PrivateUserDefault::getTutorialStep() == 2 &&
-               !isTutorialBusy) {
+    } else if (!isTutorialBusy && (tutorialStep == 1 || tutorialStep == 3 || tutorialStep == 4 ||
+                                   ((tutorialStep == 7 || tutorialStep == 8) && PrivateUserDefault::getTutorialStep() == 2))) {
         ++tutorialStep;
         showTutorial();
     }
@@ -315,7 +312,7 @@ void GameLayer02::step9() {
 
 void GameLayer02::onVideoComplete() {
     if (eng::Label* label = getPlusLabel()) {
-        label->setString("+" + std::to_string(kTutorialReward));
+        label->setString(ResultPanel::rewardText(kTutorialReward));
         label->setVisible(true);
         runAction(eng::Sequence::create(eng::DelayTime::create(1.f),
                                         eng::CallFunc::create([label] { label->setVisible(false); })));

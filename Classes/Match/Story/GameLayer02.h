@@ -41,7 +41,6 @@ public:
 
     [[nodiscard]] int getTutorialStep() const { return tutorialStep; }
     [[nodiscard]] bool getIsTutorialBusy() const { return isTutorialBusy; }
-    [[nodiscard]] eng::Sprite* getDemoBall() const { return demoBall; }
 
 protected:
     GameLayer02() { keepsTutorialSheet = true; }

@@ -19,7 +19,6 @@
 #include "Utils/SoundManager.h"
 #include "engine/actions/Actions.h"
 #include "engine/base/Log.h"
-#include "engine/base/Saturating.h"
 #include "engine/director/Director.h"
 #include "engine/events/Event.h"
 #include "engine/nodes/Menu.h"
@@ -36,10 +35,25 @@ StoryStage readStoryStage(int stageNumber) {
 }
 
 const StoryRally::Layout& GameLayer03::rallyLayout() {
-    static const StoryRally::Layout layout{"GameLayer03", kTagBackground, kTagOpponent, kTagTable, kTagZone1,
-                                           kTagZone2, kTagZone3, kZShadow, kTagAura, kZBall, kTagLine,
-                                           kTagPlayerShadow, kTagPlayer, kTagPlayerMarker, true, true, true, 0.25,
-                                           0.147};
+    static const StoryRally::Layout layout{.owner = "GameLayer03",
+                                           .background = kTagBackground,
+                                           .opponent = kTagOpponent,
+                                           .table = kTagTable,
+                                           .zone1 = kTagZone1,
+                                           .zone2 = kTagZone2,
+                                           .zone3 = kTagZone3,
+                                           .zShadow = kZShadow,
+                                           .aura = kTagAura,
+                                           .zBall = kZBall,
+                                           .line = kTagLine,
+                                           .playerShadow = kTagPlayerShadow,
+                                           .player = kTagPlayer,
+                                           .marker = kTagPlayerMarker,
+                                           .backgroundAtTop = true,
+                                           .tableLowOnShortScreen = true,
+                                           .zonesHidden = true,
+                                           .playerDrop = 0.25,
+                                           .missLine = 0.147};
     return layout;
 }
 
@@ -79,12 +93,7 @@ void GameLayer03::onExit() {
 void GameLayer03::initObjects() {
     powerEffect = nullptr;
     moveIndex = 0;
-    stageNumber = PrivateUserDefault::getSelectionMode() == 5 ? PrivateUserDefault::getCurrentEndlessStage()
-                                                               : PrivateUserDefault::getCurrentStage();
-    if (stageNumber < 1 || stageNumber > 50) {
-        eng::log("GameLayer03: stage %d out of range, playing stage 1", stageNumber);
-        stageNumber = 1;
-    }
+    stageNumber = playedStage("GameLayer03");
     isTouching = false;
     setIsGameOver(false);
     isBallReturned = false;
@@ -92,10 +101,7 @@ void GameLayer03::initObjects() {
     musicVolume = 1.f;
 
     stage = readStoryStage(stageNumber);
-    if (GameScene* scene = getGameScene()) {
-        scene->setEnemyHp(eng::saturatingCast<int>(stage.enemyHp));
-        scene->setEnemyHpBase(eng::saturatingCast<int>(stage.enemyHp));
-    }
+    if (GameScene* scene = getGameScene()) scene->setEnemyHpFromStage(stage.enemyHp);
     initBackground(stageGroup(stageNumber));
 }
 

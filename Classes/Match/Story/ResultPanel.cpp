@@ -25,7 +25,6 @@
 #include "engine/nodes/Menu.h"
 #include "engine/nodes/Sprite.h"
 #include "engine/platform/System.h"
-#include "engine/storage/UserDefault.h"
 
 namespace {
 
@@ -39,6 +38,12 @@ void effect(const char* file) { SoundManager::getInstance()->playSound(file); }
 }  // namespace
 
 eng::Menu* ResultPanel::getMenu() const { return host.layer->getChildByTag<eng::Menu*>(kTagMenu); }
+
+std::string ResultPanel::rewardText(int diamonds) {
+    std::string text = std::to_string(diamonds);
+    text.insert(text.begin(), '+');
+    return text;
+}
 
 void ResultPanel::showCount(int diamonds) const {
     if (diamondLabel) diamondLabel->setString(std::to_string(diamonds));
@@ -58,12 +63,24 @@ eng::Sprite* ResultPanel::addPicture(const char* frame) const {
 }
 
 void ResultPanel::show(bool won) {
-    eng::Node* layer = host.layer;
-    eng::Sprite* result = addPicture(won ? "main_result_win.png" : "main_result_lose.png");
-    eng::Sprite* reward = addPicture(won ? "main_result_5get.png" : "main_result_1get.png");
-    eng::Sprite* frame = addPicture("main_result_frame_diamond.png");
-    const eng::Size frameSize = frame ? frame->getContentSize() : eng::Size();
+    const Pictures pictures = addPictures(won);
+    addLabels(won, pictures.frame);
+    startCountUp(won);
+    addButtons(pictures.frame);
+    if (host.offersVideo) offerVideo();
+    slideIn(pictures);
+}
+
+ResultPanel::Pictures ResultPanel::addPictures(bool won) const {
+    return {addPicture(won ? "main_result_win.png" : "main_result_lose.png"),
+            addPicture(won ? "main_result_5get.png" : "main_result_1get.png"),
+            addPicture("main_result_frame_diamond.png")};
+}
+
+// The reward ("+5" or "+1", blinking for 1.5 s) and the stored diamonds, on the diamond frame.
+void ResultPanel::addLabels(bool won, eng::Sprite* frame) {
     if (frame) {
+        const eng::Size frameSize = frame->getContentSize();
         plusLabel = eng::Label::createWithBMFont(StageResources::getFont(kPlusFont), won ? "+5" : "+1");
         if (plusLabel) {
             plusLabel->setAnchorPoint(eng::Vec2::ANCHOR_MIDDLE_LEFT);
@@ -73,8 +90,8 @@ void ResultPanel::show(bool won) {
             plusLabel->runAction(eng::RepeatForever::create(
                 eng::Sequence::create(eng::FadeIn::create(0.1f), eng::FadeOut::create(0.1f))));
             eng::Label* label = plusLabel;
-            layer->runAction(eng::Sequence::create(eng::DelayTime::create(1.5f),
-                                                   eng::CallFunc::create([label] { label->setVisible(false); })));
+            host.layer->runAction(eng::Sequence::create(eng::DelayTime::create(1.5f),
+                                                        eng::CallFunc::create([label] { label->setVisible(false); })));
         }
         diamondLabel = eng::Label::createWithBMFont(StageResources::getFont(kDiamondFont),
                                                     std::to_string(PrivateUserDefault::getDiamond()));
@@ -84,12 +101,21 @@ void ResultPanel::show(bool won) {
         }
     }
     if (!plusLabel || !diamondLabel) eng::log("%s: result panel without its labels", host.owner);
+}
+
+// The match reward counts up 0.5 s from now.
+void ResultPanel::startCountUp(bool won) {
     pendingReward = won ? 5 : 1;
     auto* countUpStart =
         eng::Sequence::create(eng::DelayTime::create(0.5f), eng::CallFunc::create([this, won] { countUp(won); }));
     countUpStart->setTag(kCountUpTag);
-    layer->runAction(countUpStart);
+    host.layer->runAction(countUpStart);
+}
 
+// The close button under the frame's right half; the video button (hidden until offered) and its
+// animated picture under the frame.
+void ResultPanel::addButtons(const eng::Sprite* frame) {
+    eng::Node* layer = host.layer;
     const eng::Rect frameBox = frame ? frame->getBoundingBox() : eng::Rect(VisibleRect::center(), eng::Size());
     const float frameX = frame ? frame->getPositionX() : VisibleRect::center().x + VisibleRect::right().x;
     if (eng::Menu* menu = eng::Menu::create()) {
@@ -126,36 +152,35 @@ void ResultPanel::show(bool won) {
         if (eng::Animate* animate = AnimateCreator::createAnimate("main_result_btn_movie_%d.png", 1, 2, 0.2f))
             movieSprite->runAction(eng::RepeatForever::create(animate));
     }
+}
 
-    if (host.offersVideo) {
-        DataHelper* timer = DataHelper::getInstance();
-        if (timer->getTotalTimer() >= kVideoOfferAfter) {
-            timer->setTotalTimer(0.f);
-            if (videoButton) videoButton->setVisible(true);
-            if (movieSprite) movieSprite->setVisible(true);
-        }
-        auto* store = eng::UserDefault::getInstance();
-        store->setFloatForKey("key_total_timer", timer->getTotalTimer());
-        store->flush();
-    }
+// Once enough play has gathered, the video button and its picture show.
+void ResultPanel::offerVideo() {
+    if (!DataHelper::getInstance()->takeTimeWhenDue(kVideoOfferAfter)) return;
+    if (videoButton) videoButton->setVisible(true);
+    if (movieSprite) movieSprite->setVisible(true);
+}
 
+// One "SE_Move_1.mp3" a tenth of a second, and the pieces slide in from the right one after another.
+void ResultPanel::slideIn(const Pictures& pictures) const {
+    eng::Node* layer = host.layer;
     for (int i = 0; i < 5; ++i)
         layer->runAction(eng::Sequence::create(eng::DelayTime::create(0.1f * static_cast<float>(i)),
                                                eng::CallFunc::create([] { effect("SE_Move_1.mp3"); })));
     const eng::Vec2 slide{-VisibleRect::right().x, 0.f};
-    auto slideIn = [&slide](eng::Node* node, float after) {
+    auto slideAfter = [&slide](eng::Node* node, float after) {
         if (!node) return;
         if (after > 0.f)
             node->runAction(eng::Sequence::create(eng::DelayTime::create(after), eng::MoveBy::create(0.1f, slide)));
         else
             node->runAction(eng::MoveBy::create(0.1f, slide));
     };
-    slideIn(result, 0.f);
-    slideIn(reward, 0.1f);
-    slideIn(frame, 0.2f);
-    slideIn(closeButton, 0.3f);
-    slideIn(videoButton, 0.4f);
-    slideIn(movieSprite, 0.4f);
+    slideAfter(pictures.result, 0.f);
+    slideAfter(pictures.reward, 0.1f);
+    slideAfter(pictures.frame, 0.2f);
+    slideAfter(closeButton, 0.3f);
+    slideAfter(videoButton, 0.4f);
+    slideAfter(movieSprite, 0.4f);
 }
 
 void ResultPanel::countUp(bool won) {
@@ -283,7 +308,7 @@ bool ResultPanel::acceptVideoReport(eng::EventCustom* event) {
 
 void ResultPanel::payVideo() {
     if (plusLabel) {
-        plusLabel->setString("+" + std::to_string(kVideoReward));
+        plusLabel->setString(rewardText(kVideoReward));
         plusLabel->setVisible(true);
         eng::Label* label = plusLabel;
         host.layer->runAction(eng::Sequence::create(eng::DelayTime::create(1.f),

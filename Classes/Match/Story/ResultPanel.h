@@ -5,6 +5,7 @@
 // chance game at 30 diamonds or more. The story layer, its tutorial and the ramp story layer each
 // hold one; the layer keeps the handlers the buttons and the host's report call.
 #include <functional>
+#include <string>
 #include <utility>
 
 namespace eng {
@@ -71,6 +72,8 @@ public:
     // The layer leaves the stage: the reward is stored and the report listener goes.
     void leave();
     void showCount(int diamonds) const;
+    // "+<n>": a reward as the plus label shows it.
+    [[nodiscard]] static std::string rewardText(int diamonds);
 
     [[nodiscard]] eng::Label* getPlusLabel() const { return plusLabel; }
     [[nodiscard]] eng::Label* getDiamondLabel() const { return diamondLabel; }
@@ -81,6 +84,21 @@ public:
     [[nodiscard]] int getPendingReward() const { return pendingReward; }
 
 private:
+    // The win or lose picture, the reward and the diamond frame (each nullptr when missing).
+    struct Pictures {
+        eng::Sprite* result = nullptr;
+        eng::Sprite* reward = nullptr;
+        eng::Sprite* frame = nullptr;
+    };
+
+    // The steps of show(), in order.
+    [[nodiscard]] Pictures addPictures(bool won) const;
+    void addLabels(bool won, eng::Sprite* frame);
+    void startCountUp(bool won);
+    void addButtons(const eng::Sprite* frame);
+    void offerVideo();
+    void slideIn(const Pictures& pictures) const;
+
     eng::Sprite* addPicture(const char* frame) const;
     void countUp(bool won);
     void removeListener();

@@ -35,30 +35,30 @@ public:
     // Where a layer keeps the rally's children (tags, equal to z orders unless named z; -1 for
     // none) and how it lays the table out.
     struct Layout {
-        const char* owner;  // leads the layer's log lines
-        int background;
-        int opponent;
-        int table;
-        int zone1;
-        int zone2;
-        int zone3;
-        int zShadow;
-        int aura;
-        int zBall;
-        int line;
-        int playerShadow;
-        int player;
-        int marker;
+        const char* owner = "";  // leads the layer's log lines
+        int background = -1;
+        int opponent = -1;
+        int table = -1;
+        int zone1 = -1;
+        int zone2 = -1;
+        int zone3 = -1;
+        int zShadow = 0;
+        int aura = -1;
+        int zBall = 0;
+        int line = -1;
+        int playerShadow = -1;
+        int player = -1;
+        int marker = -1;
         // The background hangs from the visible top (else it is centred).
-        bool backgroundAtTop;
+        bool backgroundAtTop = false;
         // The table stands 1.5 banner heights lower on the 427-point screen.
-        bool tableLowOnShortScreen;
+        bool tableLowOnShortScreen = false;
         // Target zones 1 and 2 are hidden.
-        bool zonesHidden;
+        bool zonesHidden = false;
         // The player stands this share of its height below the table's near line.
-        double playerDrop;
+        double playerDrop = 0.0;
         // The miss line: this share of the table's height above its foot.
-        double missLine;
+        double missLine = 0.0;
     };
 
     // What the per-frame step asks of its layer, in the order it asks.
@@ -89,7 +89,7 @@ public:
         ~Rules() = default;
     };
 
-    explicit StoryRally(const Layout& layout) : layout(layout) {}
+    explicit StoryRally(const Layout& rallyLayout) : layout(rallyLayout) {}
 
     // Background, timing line, table, target zones, player (with marker and shadow), opponent and
     // both ball pools, as children of `layer`, for stage `stage` of group `group`.

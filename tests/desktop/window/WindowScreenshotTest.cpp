@@ -116,7 +116,7 @@ TEST_F(WindowScreenshots, TitleMapRallyAndResultPanelAreDrawnAndTheTableIsGreenW
     bool net = false;
     for (float y = cy - 12.f; y <= cy + 12.f && !net; y += 0.5f) {
         int white = 0, all = 0;
-        for (float x = left + w * 0.1f; x <= left + w * 0.9f; x += 2.f, ++all) white += isWhite(atDesign(rally, x, y));
+        for (float px = left + w * 0.1f; px <= left + w * 0.9f; px += 2.f, ++all) white += isWhite(atDesign(rally, px, y));
         net = white >= all * 9 / 10;
     }
     EXPECT_TRUE(net) << "no white net across the middle of the table";

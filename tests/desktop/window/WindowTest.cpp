@@ -146,7 +146,7 @@ INSTANTIATE_TEST_SUITE_P(
                       NoWindowCase{"NoGlForAWindow", true, {"WAYLAND_DISPLAY", "SDL_VIDEO_EGL_DRIVER=/no/libEGL.so"}, {},
                                    "no window"},
                       NoWindowCase{"HeadlessFlag", true, {"WAYLAND_DISPLAY"}, {"--headless"}, nullptr}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& row) { return std::string(row.param.name); });
 
 }  // namespace
 }  // namespace desktop::test

@@ -53,7 +53,7 @@ INSTANTIATE_TEST_SUITE_P(
                       JumpCase{"DemoBallTwoHops", 0.75f, {160.3f, 300.7f}, {80.f, 63.3f}, 50.f, 2},
                       JumpCase{"HighBackSpin", 1.f, {0.1f, 0.7f}, {113.3f, 330.9f}, 300.f, 1},
                       JumpCase{"ShortReturn", 0.3f, {77.7f, 88.8f}, {-12.3f, 401.1f}, 25.f, 1}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& row) { return std::string(row.param.name); });
 
 TEST_F(ActionsTest, JumpByHopsFromThePositionAtStart) {
     node->setPosition(Vec2(100, 100));
@@ -216,7 +216,7 @@ INSTANTIATE_TEST_SUITE_P(
                  0.765625f},
         EaseCase{"ElasticOutPeriod1",
                  [](ActionInterval* a) -> ActionInterval* { return EaseElasticOut::create(a, 1.f); }, 1.03125f}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& row) { return std::string(row.param.name); });
 
 TEST_F(ActionsTest, InOutEaseQuarterPoint) {
     node->runAction(EaseInOut::create(MoveTo::create(1.f, Vec2(1000, 0)), 2.f));

@@ -34,7 +34,7 @@ INSTANTIATE_TEST_SUITE_P(
                       DelayCase{"OneFrame", 1.f / 60.f, kDt, 1}, DelayCase{"ZeroDelay", 0.f, kDt, 1},
                       DelayCase{"HalfSecondAt50", 0.5f, 1.f / 50.f, 25}, DelayCase{"OneSecondAt30", 1.f, 1.f / 30.f, 30},
                       DelayCase{"TenthsAt10", 0.3f, 0.1f, 3}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& row) { return std::string(row.param.name); });
 
 TEST_F(ActionsTest, OneStepSequenceFiresOnTheFirstActionUpdate) {
     std::vector<int> fired;

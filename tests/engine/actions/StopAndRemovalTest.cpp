@@ -230,7 +230,7 @@ INSTANTIATE_TEST_SUITE_P(
         OutlivedCase{"RepeatForeverBody", [] { return RepeatForever::create(Blink::create(1.f, 2)); }},
         OutlivedCase{"EasedBody", [] { return EaseSineIn::create(Blink::create(1.f, 2)); }},
         OutlivedCase{"SpeedBody", [] { return Speed::create(Blink::create(1.f, 2), 2.f); }}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& row) { return std::string(row.param.name); });
 
 TEST_F(ActionsTest, StopActionRemovesOnlyThatAction) {
     std::vector<int> a, b;

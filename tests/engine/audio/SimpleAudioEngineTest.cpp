@@ -176,7 +176,7 @@ INSTANTIATE_TEST_SUITE_P(Table, AudioVolumeTest,
                          ::testing::Values(VolumeCase{"InRange", 0.3f, 0.3f}, VolumeCase{"Full", 1.f, 1.f},
                                            VolumeCase{"AboveFull", 1.5f, 1.f},
                                            VolumeCase{"FadedBelowZero", -0.016f, 0.f}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& row) { return std::string(row.param.name); });
 
 TEST_F(AudioTest, UnloadingAnEffectStopsItsVoices) {
     audio().preloadEffect("SE_Coin.mp3");

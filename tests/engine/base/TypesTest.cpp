@@ -30,7 +30,7 @@ INSTANTIATE_TEST_SUITE_P(Points, RectContainsTest,
                                            PointCase{"TopRightCorner", {40.f, 60.f}, true},
                                            PointCase{"JustLeft", {9.99f, 40.f}, false},
                                            PointCase{"JustAbove", {25.f, 60.01f}, false}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& row) { return std::string(row.param.name); });
 
 TEST(RectTest, TouchingBoxesIntersectAndSeparatedOnesDoNot) {
     const Rect box(0.f, 0.f, 10.f, 10.f);

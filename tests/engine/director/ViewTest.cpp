@@ -40,8 +40,8 @@ INSTANTIATE_TEST_SUITE_P(Frames, FixedWidthTest,
                                            FixedWidthCase{{640.f, 1136.f}, {320.f, 568.f}},
                                            FixedWidthCase{{720.f, 1280.f}, {320.f, 569.f}},
                                            FixedWidthCase{{960.f, 640.f}, {480.f, 320.f}}),
-                         [](const auto& info) {
-                             const Size& f = info.param.frame;
+                         [](const auto& row) {
+                             const Size& f = row.param.frame;
                              return "Frame" + std::to_string(static_cast<int>(f.width)) + "x" +
                                     std::to_string(static_cast<int>(f.height));
                          });
@@ -102,7 +102,7 @@ INSTANTIATE_TEST_SUITE_P(
         PolicyCase{"FixedHeight", ResolutionPolicy::FIXED_HEIGHT, {270.42f, 480}, {270.42f, 480}, {0, 0},
                    {0, 0, 640, 1136}},
         PolicyCase{"FixedWidth", ResolutionPolicy::FIXED_WIDTH, {320, 568}, {320, 568}, {0, 0}, {0, 0, 640, 1136}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& row) { return std::string(row.param.name); });
 
 TEST(ViewConversion, ScreenPixelsTopLeftBecomeDesignPointsBottomLeft) {
     test::EngineHarness h;  // 640 x 960, 320 x 480

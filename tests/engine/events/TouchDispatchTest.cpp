@@ -179,7 +179,7 @@ INSTANTIATE_TEST_SUITE_P(
                       Node* high = child(s, 2);
                       return std::pair{high, child(child(low, 100), 100)};
                   }}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& row) { return std::string(row.param.name); });
 
 TEST_F(TouchDispatchTest, NonSwallowingClaimerLetsTheTouchGoOnToLowerListeners) {
     Node* low = addNode(scene, 1);

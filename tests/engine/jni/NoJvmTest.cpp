@@ -58,7 +58,7 @@ INSTANTIATE_TEST_SUITE_P(
         // A surrogate half written as UTF-8 (the JVM's modified form) is not a character.
         Utf8Case{"encoded_surrogate", "\xED\xA0\xBD", u"\uFFFD\uFFFD\uFFFD", kFFFD + kFFFD + kFFFD},
         Utf8Case{"past_unicode", "\xF4\x90\x80\x80", u"\uFFFD\uFFFD\uFFFD\uFFFD", kFFFD + kFFFD + kFFFD + kFFFD}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& row) { return std::string(row.param.name); });
 
 TEST(Utf16ToUtf8, UnpairedSurrogatesBecomeReplacementCharacters) {
     EXPECT_EQ(utf16ToUtf8(std::u16string{char16_t(0xD83D)}), kFFFD);

@@ -38,7 +38,7 @@ INSTANTIATE_TEST_SUITE_P(
                       // 17 code points in 51 bytes
                       FallbackCase{"TrueTypeJapanese", false, "あなたが最強の卓球ファイターです！", 20, {204, 24}},
                       FallbackCase{"TrueTypeMixed", false, "é1", 10, {12, 12}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& row) { return std::string(row.param.name); });
 
 using LabelText = NodesTest;
 

@@ -124,7 +124,7 @@ INSTANTIATE_TEST_SUITE_P(
                       RowCase{"MixedScalesNoPadding", true, 0, {1, 0.5f}, {-10, 20}},
                       RowCase{"ColumnPadding10", false, 10, {1, 0.5f, 1}, {25, 0, -25}},
                       RowCase{"SingleItem", true, 20, {2}, {0}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& row) { return std::string(row.param.name); });
 
 // A menu at the origin of a scene holding two items side by side.
 class MenuTouch : public NodesTest {
@@ -221,7 +221,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ClaimCase{"HiddenItem", [](Menu*, MenuItem* i) { i->setVisible(false); }},
                       ClaimCase{"ItemScaledAway", [](Menu*, MenuItem* i) { i->setScale(0.1f); }},
                       ClaimCase{"MenuScrolledAway", [](Menu* m, MenuItem*) { m->setPosition(0, 300); }}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& row) { return std::string(row.param.name); });
 
 TEST_F(MenuTouch, HitTestFollowsTheMenusPositionAndScale) {
     menu->setPosition(0, -50);  // left item now spans y 40..60

@@ -60,7 +60,7 @@ INSTANTIATE_TEST_SUITE_P(
                       BoxCase{"MiddleRightScaleY", {40, 20}, {1, 0.5f}, {100, 100}, 1, 0.7f, {60, 93, 40, 14}},
                       BoxCase{"FlatY", {40, 20}, {0.5f, 0.5f}, {0, 0}, 1, 0, {-20, 0, 40, 0}},
                       BoxCase{"NegativeScaleX", {40, 20}, {0, 0}, {0, 0}, -1, 1, {-40, 0, 40, 20}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& row) { return std::string(row.param.name); });
 
 // Every setter must invalidate the cached transform.
 struct MutationCase {
@@ -93,7 +93,7 @@ INSTANTIATE_TEST_SUITE_P(
                       MutationCase{"Rotation", [](Node* n) { n->setRotation(90); }, {90, 80, 20, 40}},
                       MutationCase{"IgnoreAnchor", [](Node* n) { n->setIgnoreAnchorPointForPosition(true); },
                                    {100, 100, 40, 20}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& row) { return std::string(row.param.name); });
 
 using Transform = NodesTest;
 

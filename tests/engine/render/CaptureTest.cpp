@@ -77,9 +77,9 @@ TEST_P(CaptureScreenSizeTest, WritesAPngOfTheFramePixelSize) {
 INSTANTIATE_TEST_SUITE_P(Frames, CaptureScreenSizeTest,
                          ::testing::Values(Size{640.f, 960.f}, Size{768.f, 1024.f}, Size{640.f, 1136.f},
                                            Size{1536.f, 2048.f}),
-                         [](const auto& info) {
-                             return std::to_string(static_cast<int>(info.param.width)) + "x" +
-                                    std::to_string(static_cast<int>(info.param.height));
+                         [](const auto& row) {
+                             return std::to_string(static_cast<int>(row.param.width)) + "x" +
+                                    std::to_string(static_cast<int>(row.param.height));
                          });
 
 TEST_F(CaptureTest, CompletesOnceOnTheMainThreadAfterARenderedFrameWithTheFullPath) {
@@ -195,9 +195,9 @@ TEST_P(CaptureResizedTest, KeepsTheRequestedSizeAndTheClearColour) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Frames, CaptureResizedTest, ::testing::Values(Size{800.f, 1200.f}, Size{320.f, 480.f}),
-                         [](const auto& info) {
-                             return std::to_string(static_cast<int>(info.param.width)) + "x" +
-                                    std::to_string(static_cast<int>(info.param.height));
+                         [](const auto& row) {
+                             return std::to_string(static_cast<int>(row.param.width)) + "x" +
+                                    std::to_string(static_cast<int>(row.param.height));
                          });
 
 struct NodeCase {
@@ -234,7 +234,7 @@ INSTANTIATE_TEST_SUITE_P(Sizes, CaptureNodeTest,
                          ::testing::Values(NodeCase{"WholePoints", {100.f, 50.f}, 200, 100, true},
                                            NodeCase{"FractionsTruncated", {100.7f, 0.75f}, 201, 1, true},
                                            NodeCase{"ZeroWidthFails", {0.f, 50.f}, 0, 0, false}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& row) { return std::string(row.param.name); });
 
 TEST_F(CaptureTest, NullNodeReportsFalse) {
     EngineHarness engine;

@@ -356,7 +356,7 @@ INSTANTIATE_TEST_SUITE_P(Views, FitPolicies,
                                            Policy{"ShowAll", ResolutionPolicy::SHOW_ALL},
                                            Policy{"FixedHeight", ResolutionPolicy::FIXED_HEIGHT},
                                            Policy{"FixedWidth", ResolutionPolicy::FIXED_WIDTH}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& row) { return std::string(row.param.name); });
 
 class BarredFrame : public Drawing {
 protected:

@@ -78,7 +78,7 @@ INSTANTIATE_TEST_SUITE_P(
                       Lookup{"SubFolder", "maps/stage_1.plist", "a/data/maps/stage_1.plist"},
                       Lookup{"PathBelowTheRoot", "images/order.txt", "a/images/order.txt"},
                       Lookup{"DotDotThatStaysInside", "data/../images/order.txt", "a/images/order.txt"}),
-    [](const auto& info) { return std::string(info.param.caseName); });
+    [](const auto& row) { return std::string(row.param.caseName); });
 
 TEST_F(FileLookup, ReplacingSearchPathsChangesTheOrderAndDropsOldPaths) {
     files->setSearchPaths({"images"});
@@ -168,7 +168,7 @@ TEST_P(ClimbingNames, AreRejectedWithALogLine) {
 INSTANTIATE_TEST_SUITE_P(Names, ClimbingNames,
                          ::testing::Values("../outside.txt", "images/../../outside.txt", "../a/data/both.png",
                                            "data/../../../outside.txt"),
-                         [](const auto& info) { return "Case" + std::to_string(info.index); });
+                         [](const auto& row) { return "Case" + std::to_string(row.index); });
 
 TEST_F(FileLookup, ClimbingSearchPathCannotReachOutsideEither) {
     files->setSearchPaths({"../"});
@@ -284,7 +284,7 @@ TEST_P(DefaultWritablePath, IsAPerUserFolderCreatedOnFirstUse) {
 INSTANTIATE_TEST_SUITE_P(Environments, DefaultWritablePath,
                          ::testing::Values(DefaultHome{"/xdg", "/home", "/xdg/"},
                                            DefaultHome{nullptr, "/home", "/home/.local/share/"}),
-                         [](const auto& info) { return info.param.xdg ? std::string("Xdg") : std::string("Home"); });
+                         [](const auto& row) { return row.param.xdg ? std::string("Xdg") : std::string("Home"); });
 
 TEST_F(ResourceTest, WritingReplacesTheFileWholeAndLeavesNoTemporaries) {
     auto* files = FileUtils::getInstance();

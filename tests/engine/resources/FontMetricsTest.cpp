@@ -57,7 +57,7 @@ INSTANTIATE_TEST_SUITE_P(Texts, BitmapFontText,
                                            Measure{"TrailingNewlineAddsALine", "A\n", {10, 40}},
                                            Measure{"MissingGlyphTakesNoRoom", "A\xe2\x98\x83" "A", {20, 20}},
                                            Measure{"MalformedUtf8Byte", "\xff" "A", {10, 20}}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& row) { return std::string(row.param.name); });
 
 TEST_F(BitmapFonts, SizesFollowTheContentScale) {
     Director::getInstance()->setContentScaleFactor(1.f);

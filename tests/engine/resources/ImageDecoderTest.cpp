@@ -209,7 +209,7 @@ INSTANTIATE_TEST_SUITE_P(
                       Layout{"GrayAlpha", PNG_COLOR_TYPE_GRAY_ALPHA}, Layout{"Rgba16", PNG_COLOR_TYPE_RGBA, 16},
                       Layout{"InterlacedPalette", PNG_COLOR_TYPE_PALETTE, 8, PNG_INTERLACE_ADAM7},
                       Layout{"InterlacedRgba", PNG_COLOR_TYPE_RGBA, 8, PNG_INTERLACE_ADAM7}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& row) { return std::string(row.param.name); });
 
 // A sheet as wide as the game's goes to the GPU in several bands, the last one short.
 TEST(DecodedInBands, AWideSheetMakesUpTheSamePicture) {

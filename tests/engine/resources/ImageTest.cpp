@@ -76,7 +76,7 @@ INSTANTIATE_TEST_SUITE_P(Kinds, ImageLayouts,
                                            Layout{"Gray", PNG_COLOR_TYPE_GRAY, PNG_INTERLACE_NONE, {4, 4, 4, 255}},
                                            Layout{"Interlaced", PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_ADAM7,
                                                   {3, 1, 4, 252}}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& row) { return std::string(row.param.name); });
 
 TEST_F(Images, DamagedOrMissingFilesLeaveTheImageEmptyWithOneLogLine) {
     writePattern(root / "good.png", 16, 16, PNG_COLOR_TYPE_RGBA);

@@ -102,7 +102,7 @@ INSTANTIATE_TEST_SUITE_P(
                 "trailer"},
         Hostile{"LargerThanTheCap",
                 xmlPlist("<array>" + std::string(kMaxPropertyListBytes, ' ') + "</array>"), "allowed"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& row) { return std::string(row.param.name); });
 
 TEST_F(ResourceTest, NestingUpToTheLimitStillReads) {
     writeFile(root / "data/xml.plist", xmlNested(kMaxPropertyListDepth));

@@ -71,7 +71,7 @@ TEST_P(PropertyListFormats, ReadsEveryElementKindAndSkipsDatesAndData) {
 }
 
 INSTANTIATE_TEST_SUITE_P(XmlAndBinary, PropertyListFormats, ::testing::Values(false, true),
-                         [](const auto& info) { return info.param ? std::string("Binary") : std::string("Xml"); });
+                         [](const auto& row) { return row.param ? std::string("Binary") : std::string("Xml"); });
 
 TEST_F(ResourceTest, IntegersBeyond32BitsAreClampedWithALogLine) {
     plist_t tree = plist_new_array();
@@ -110,7 +110,7 @@ INSTANTIATE_TEST_SUITE_P(
                       BadInput{"TruncatedXml", "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>a</key>"},
                       BadInput{"Garbage", std::string("\x00\xff\x13 not a list", 15)},
                       BadInput{"BrokenBinary", "bplist00\x01\x02\x03 trailing junk without a trailer"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& row) { return std::string(row.param.name); });
 
 TEST_F(ResourceTest, MissingFileGivesEmptyContainersAndALogLine) {
     EXPECT_TRUE(FileUtils::getInstance()->getValueMapFromFile("maps/stage_99.plist").empty());
@@ -195,7 +195,7 @@ INSTANTIATE_TEST_SUITE_P(Numbers, HandWrittenXml,
                                            XmlNumber{"Fraction", "<real>12.9</real>", Value(12.9)},
                                            XmlNumber{"NegativeFraction", "<real>-0.5</real>", Value(-0.5)},
                                            XmlNumber{"WholeReal", "<real>3</real>", Value(3.0)}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& row) { return std::string(row.param.name); });
 
 }  // namespace
 }  // namespace eng::test

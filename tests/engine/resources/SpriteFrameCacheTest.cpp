@@ -148,7 +148,7 @@ INSTANTIATE_TEST_SUITE_P(Names, NeverAddedSheets,
                          ::testing::Values("main_enemy_12.plist",  // no such file
                                            "main_enemy_2.plist",   // exists, never added
                                            "", "sheet.png"),
-                         [](const auto& info) { return "Case" + std::to_string(info.index); });
+                         [](const auto& row) { return "Case" + std::to_string(row.index); });
 
 TEST_F(SpriteSheets, MissingFrameIsNullAndLoggedOncePerName) {
     cache->addSpriteFramesWithFile("sheet.plist");
@@ -246,7 +246,7 @@ INSTANTIATE_TEST_SUITE_P(
         FormatCase{"Format3", 3,
                    Value(ValueMap{{"textureRect", str("{{6,8},{20,10}}")}, {"spriteOffset", str("{1,2}")},
                                   {"spriteSourceSize", str("{24,16}")}, {"textureRotated", Value(false)}})}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& row) { return std::string(row.param.name); });
 
 TEST_F(SpriteSheets, MalformedFramesAreSkippedAndTheRestLoad) {
     ASSERT_TRUE(writePropertyList(
@@ -432,7 +432,7 @@ INSTANTIATE_TEST_SUITE_P(
         DamagedFrame{"Format0Nan", frame0(0, 0, std::nan(""), 4), "size"},
         DamagedFrame{"Format0Huge", frame0(0, 0, 4, 1e10), "size"},
         DamagedFrame{"Format0HugeOffset", frame0(0, 0, 4, 4, 1e300, 0), "offset"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& row) { return std::string(row.param.name); });
 
 struct MissingPictureSize {
     const char* name;
@@ -459,7 +459,7 @@ INSTANTIATE_TEST_SUITE_P(Sizes, MissingPictureSizes,
                                            MissingPictureSize{"Negative", "{-512,256}"},
                                            MissingPictureSize{"PastTheLargestPicture", "{16385,16}"},
                                            MissingPictureSize{"ZeroHigh", "{64,0}"}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& row) { return std::string(row.param.name); });
 
 TEST_F(SpriteSheets, MissingPictureFramesStayWithinTheMetadataSize) {
     ASSERT_TRUE(writePropertyList((root / "images/small.plist").string(),

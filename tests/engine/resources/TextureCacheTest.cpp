@@ -87,7 +87,7 @@ INSTANTIATE_TEST_SUITE_P(Files, UnusableImages,
                          ::testing::Values(Unusable{"Missing", "missing.png", "'missing.png' not found"},
                                            Unusable{"NotAPng", "fake.png", "not a readable PNG"},
                                            Unusable{"EmptyName", "", "FileUtils"}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& row) { return std::string(row.param.name); });
 
 TEST_F(Textures, RemovingByNameOrFullPathAndMissingKeysAreHarmless) {
     Texture2D* a = cache->addImage("a.png");

@@ -69,7 +69,7 @@ INSTANTIATE_TEST_SUITE_P(
         TimerCase{"LongDelay", 0.f, 0, 3.f, 200, {180}},
         TimerCase{"FiftyHertzFrames", 0.1f, REPEAT_FOREVER, 0.f, 10, {5, 10}, 1.f / 50.f},
         TimerCase{"OneSecondAtFiftyHertz", 1.f, 1, 0.f, 120, {50, 100}, 1.f / 50.f}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& row) { return std::string(row.param.name); });
 
 TEST_F(SchedulerTest, IntervalCallbackReceivesTimeSinceItsLastRun) {
     std::vector<float> dts;

@@ -272,7 +272,7 @@ INSTANTIATE_TEST_SUITE_P(
                                   nullptr);
                      sqlite3_close(db);
                  }}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& row) { return std::string(row.param.name); });
 
 TEST_F(StoreTest, EmptyFileIsAFreshStoreNotACorruptOne) {
     writeFile(path, "");

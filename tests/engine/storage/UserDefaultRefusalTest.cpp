@@ -156,7 +156,7 @@ TEST_P(RefusedStoreFile, IsNeitherFollowedNorMovedAside) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, RefusedStoreFile, ::testing::ValuesIn(kRefusedFiles),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& row) { return std::string(row.param.name); });
 
 // A full disk as the store meets it: writes past `bytes` into any file fail.
 class FileSizeLimit {
@@ -222,7 +222,7 @@ TEST_P(FullDiskStore, KeepsChangesPendingAndWritesThemOnceThereIsRoom) {
 
 INSTANTIATE_TEST_SUITE_P(Stores, FullDiskStore,
                          ::testing::Values(FullDisk{"ThePlayersStore", true}, FullDisk{"AFirstStore", false}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& row) { return std::string(row.param.name); });
 
 }  // namespace
 }  // namespace eng::test

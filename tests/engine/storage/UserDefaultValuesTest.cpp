@@ -163,7 +163,7 @@ INSTANTIATE_TEST_SUITE_P(
                       CrossRead{"WordTrue", wString("true"), true, 1, 1.0, "true"},
                       CrossRead{"NonNumericString", wString("abc"), false, -7, -7.0, "abc"},
                       CrossRead{"EmptyString", wString(""), false, -7, -7.0, ""}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& row) { return std::string(row.param.name); });
 
 }  // namespace
 }  // namespace eng::test

@@ -60,7 +60,7 @@ INSTANTIATE_TEST_SUITE_P(
         LoopCase{"BackgroundGroupTen",
                  [] { return BackgroundSprite::create(10); },
                  {{1, "main_back_10_1.png"}, {19, "main_back_10_2.png"}, {37, "main_back_10_1.png"}}}),
-    [](const ::testing::TestParamInfo<LoopCase>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<LoopCase>& row) { return std::string(row.param.name); });
 
 TEST_F(EffectSpritesTest, BackgroundKnowsItsGroup) {
     BackgroundSprite* background = BackgroundSprite::create(4);
@@ -113,7 +113,7 @@ TEST_P(PowerEffectTest, BurstFadesOutAndLeavesItsLoopingIcon) {
 INSTANTIATE_TEST_SUITE_P(Kinds, PowerEffectTest,
                          ::testing::Values(PowerCase{"Up", true, "main_ef_up", "main_ef_icon_up"},
                                            PowerCase{"Down", false, "main_ef_down", "main_ef_icon_down"}),
-                         [](const ::testing::TestParamInfo<PowerCase>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<PowerCase>& row) { return std::string(row.param.name); });
 
 TEST_F(EffectSpritesTest, RestartedBurstReplacesItsIcon) {
     PowerEffectSprite* effect = PowerEffectSprite::create(true);
@@ -164,7 +164,7 @@ INSTANTIATE_TEST_SUITE_P(
         FactoryCase{"Player", [] { return PlayerSprite::create(); }, "PlayerSprite: no frame \"main_player_stay_1.png\""},
         FactoryCase{"Enemy", [] { return EnemySprite::create(1, 1); },
                     "EnemySprite: no frame \"main_enemy_1_1_stay_1.png\""}),
-    [](const ::testing::TestParamInfo<FactoryCase>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<FactoryCase>& row) { return std::string(row.param.name); });
 
 TEST_F(EffectSpritesTest, BackgroundOfAGroupWithoutFramesIsNull) {
     EXPECT_EQ(BackgroundSprite::create(11), nullptr);

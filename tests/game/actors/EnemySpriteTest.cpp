@@ -114,7 +114,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(StrokeCase{"Serve", [](EnemySprite* e) { e->serve(); }, "main_enemy_1_1_shot_l", false},
                       StrokeCase{"HitLeft", [](EnemySprite* e) { e->hit(true); }, "main_enemy_1_1_shot_l", true},
                       StrokeCase{"HitRight", [](EnemySprite* e) { e->hit(false); }, "main_enemy_1_1_shot_r", true}),
-    [](const ::testing::TestParamInfo<StrokeCase>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<StrokeCase>& row) { return std::string(row.param.name); });
 
 TEST_F(EnemySpriteTest, ServeKeepsAHittingFlagAlreadySet) {
     EnemySprite* enemy = makeEnemy();
@@ -216,7 +216,7 @@ TEST_P(EnemyIndexWrapTest, SeriesStepsItsBallIndexAndWraps) {
 INSTANTIATE_TEST_SUITE_P(Series, EnemyIndexWrapTest,
                          ::testing::Values(WrapCase{"DemonBallAfter14", true, 12, {13, 14, 0}},
                                            WrapCase{"FakeBallAfter5", false, 3, {4, 5, 0}}),
-                         [](const ::testing::TestParamInfo<WrapCase>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<WrapCase>& row) { return std::string(row.param.name); });
 
 TEST_F(EnemySpriteTest, FakeSeriesPlaysFiveStrokesThenRestsASecond) {
     eng::sys::setLrand48([] { return 4003L; });
@@ -314,7 +314,7 @@ INSTANTIATE_TEST_SUITE_P(
                        e->setIsFast(true);
                    },
                    0.8f, true, false, true, 0, 0}),
-    [](const ::testing::TestParamInfo<SwitchCase>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<SwitchCase>& row) { return std::string(row.param.name); });
 
 struct PoseCase {
     const char* name;
@@ -347,7 +347,7 @@ INSTANTIATE_TEST_SUITE_P(Poses, EnemyPoseCancelTest,
                                            PoseCase{"Win", [](EnemySprite* e) { e->win(); }},
                                            PoseCase{"Lose", [](EnemySprite* e) { e->lose(); }},
                                            PoseCase{"Stay", [](EnemySprite* e) { e->stay(); }}),
-                         [](const ::testing::TestParamInfo<PoseCase>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<PoseCase>& row) { return std::string(row.param.name); });
 
 TEST_F(EnemySpriteTest, MoveCalledEveryFrameKeepsTheFirstMoveFrame) {
     EnemySprite* enemy = makeEnemy();
@@ -378,7 +378,7 @@ TEST_P(EnemyMoveFramesTest, TypeEightWalksOnThreeFramesOthersOnFour) {
 INSTANTIATE_TEST_SUITE_P(Types, EnemyMoveFramesTest,
                          ::testing::Values(MoveCase{"TypeOne", 1, "main_enemy_1_1_move_4.png"},
                                            MoveCase{"TypeEight", 8, "main_enemy_8_1_move_1.png"}),
-                         [](const ::testing::TestParamInfo<MoveCase>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<MoveCase>& row) { return std::string(row.param.name); });
 
 TEST_F(EnemySpriteTest, LosePlaysThreeTimesAndKeepsItsLastFrame) {
     EnemySprite* enemy = makeEnemy();
@@ -446,6 +446,6 @@ TEST_P(EnemyMissingFrameTest, OpponentWithoutItsFirstFrameIsNull) {
 INSTANTIATE_TEST_SUITE_P(Frames, EnemyMissingFrameTest,
                          ::testing::Values(MissingCase{"SheetNotLoaded", 2, 1}, MissingCase{"TypeZero", 0, 1},
                                            MissingCase{"TypeEleven", 11, 1}, MissingCase{"LevelSix", 1, 6}),
-                         [](const ::testing::TestParamInfo<MissingCase>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<MissingCase>& row) { return std::string(row.param.name); });
 
 }  // namespace

@@ -63,7 +63,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(PoseCase{"Stay", [](PlayerSprite* p) { p->stay(); }, 0, "main_player_stay_2.png"},
                       PoseCase{"MoveLeft", [](PlayerSprite* p) { p->moveLeft(); }, 1, "main_player_move_l_4.png"},
                       PoseCase{"MoveRight", [](PlayerSprite* p) { p->moveRight(); }, 2, "main_player_move_l_4.png"}),
-    [](const ::testing::TestParamInfo<PoseCase>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<PoseCase>& row) { return std::string(row.param.name); });
 
 TEST_F(PlayerSpriteTest, ANewWalkRestartsTheRetainedMoveLoopFromItsFirstFrame) {
     PlayerSprite* player = makePlayer();
@@ -136,7 +136,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(StrokeCase{"HitLeft", [](PlayerSprite* p) { p->hit(true); }, {true}},
                       StrokeCase{"HitRight", [](PlayerSprite* p) { p->hit(false); }, {false}},
                       StrokeCase{"BeforeHitThroughTheVirtualHit", [](PlayerSprite* p) { p->beforeHit(); }, {false}}),
-    [](const ::testing::TestParamInfo<StrokeCase>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<StrokeCase>& row) { return std::string(row.param.name); });
 
 TEST_F(PlayerSpriteTest, StrokeWhileWalkingEndsInTheStandingLoop) {
     PlayerSprite* player = makePlayer();
@@ -279,6 +279,6 @@ INSTANTIATE_TEST_SUITE_P(Poses, PlayerSmashInterruptTest,
                          ::testing::Values(InterruptCase{"Stay", [](PlayerSprite* p) { p->stay(); }},
                                            InterruptCase{"MoveLeft", [](PlayerSprite* p) { p->moveLeft(); }},
                                            InterruptCase{"Lose", [](PlayerSprite* p) { p->lose(); }}),
-                         [](const ::testing::TestParamInfo<InterruptCase>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<InterruptCase>& row) { return std::string(row.param.name); });
 
 }  // namespace

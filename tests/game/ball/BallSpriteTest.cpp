@@ -108,7 +108,7 @@ INSTANTIATE_TEST_SUITE_P(Heights, ShadowTest,
                                            ShadowCase{"HalfwayToMid", 250.f, 0.5f},
                                            ShadowCase{"JustAboveMid", 200.1f, 1.f},
                                            ShadowCase{"JustBelowMid", 199.9f, 0.5f}, ShadowCase{"OnNear", 100.f, 1.f}),
-                         [](const ::testing::TestParamInfo<ShadowCase>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<ShadowCase>& row) { return std::string(row.param.name); });
 
 TEST_F(BallFixture, ShadowLinesOnTopOfEachOtherChangeNothing) {
     ball->getShadow()->setPositionY(50.f);
@@ -186,7 +186,7 @@ INSTANTIATE_TEST_SUITE_P(
                    {160.f, 300.f}, {30}},
         ReturnCase{"OnTheTarget", true, false, false, {160.f, 300.f}, {160.f, 300.f}, 0.35f, {160.f, 260.f}, 0.4f,
                    {160.f, 500.f}, {21}}),
-    [](const ::testing::TestParamInfo<ReturnCase>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<ReturnCase>& row) { return std::string(row.param.name); });
 
 struct StopCase {
     const char* name;
@@ -224,7 +224,7 @@ INSTANTIATE_TEST_SUITE_P(
                       StopCase{"PauseBeforeTheTable", [](BallSprite& b) { b.flyPause(ball_test::kPlayer); }, 0.3f, 0, 2},
                       StopCase{"PauseWhileOnTheTable", [](BallSprite& b) { b.flyPause(ball_test::kPlayer); }, 0.7f, 2, 2},
                       StopCase{"ZigZagBeforeItsSound", [](BallSprite& b) { b.flyZigZag(); }, 1.f, 0, 2}),
-    [](const ::testing::TestParamInfo<StopCase>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<StopCase>& row) { return std::string(row.param.name); });
 
 TEST_F(BallFixture, NormalStopsTheBallAndEndsTheDemonLook) {
     launch(ball, 1.f);

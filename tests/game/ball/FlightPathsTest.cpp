@@ -264,8 +264,8 @@ TEST_P(StoryFlightPathTest, BallKeepsToThePathLegByLeg) {
     r.flight.start(*ball);
     const int landing = landingIndex(ball, ball->getDestinationPoint());
     ASSERT_GE(landing, 0);
-    const Scene scene{ball, ball_test::kLaunch, landing, r.draw, kSpeed};
-    EXPECT_EQ(eng::test::strayFrom(harness, {{ball, r.flight.path(scene), "ball"}}), "");
+    const Scene setting{ball, ball_test::kLaunch, landing, r.draw, kSpeed};
+    EXPECT_EQ(eng::test::strayFrom(harness, {{ball, r.flight.path(setting), "ball"}}), "");
 }
 
 INSTANTIATE_TEST_SUITE_P(Story, StoryFlightPathTest, ::testing::ValuesIn(withBothDraws(storyFlights())), runName);
@@ -468,16 +468,16 @@ TEST_P(StorySplitPathTest, EveryBallKeepsToItsPath) {
     r.split.start(*ball, fakes);
     const int landing = landingIndex(ball, ball->getDestinationPoint());
     ASSERT_GE(landing, 0);
-    SplitScene scene{{ball, ball_test::kLaunch, landing, r.draw, kSpeed}, &fakes, ball->getLandingOrder()};
+    SplitScene setting{{ball, ball_test::kLaunch, landing, r.draw, kSpeed}, &fakes, ball->getLandingOrder()};
     // The rows draw their random factors again in the order the split drew them.
     ball_test::scriptDraws(r.draw);
-    const std::vector<eng::test::Followed> paths = r.split.paths(scene);
+    const std::vector<eng::test::Followed> paths = r.split.paths(setting);
     EXPECT_EQ(eng::test::strayFrom(harness, paths), "");
 }
 
 INSTANTIATE_TEST_SUITE_P(Story, StorySplitPathTest, ::testing::ValuesIn(splitRuns()),
-                         [](const ::testing::TestParamInfo<SplitRun>& info) {
-                             return std::string(info.param.split.name) + (info.param.draw ? "_DrawsOne" : "_DrawsZero");
+                         [](const ::testing::TestParamInfo<SplitRun>& row) {
+                             return std::string(row.param.split.name) + (row.param.draw ? "_DrawsOne" : "_DrawsZero");
                          });
 
 // --- the fixed-duration variants fly the endless flights -------------------------------------
@@ -538,8 +538,8 @@ TEST_P(ForEndlessPathTest, BallKeepsToTheEndlessPath) {
 }
 
 INSTANTIATE_TEST_SUITE_P(ForEndless, ForEndlessPathTest, ::testing::ValuesIn(endlessRuns()),
-                         [](const ::testing::TestParamInfo<EndlessRun>& info) {
-                             return std::string(info.param.row.name) + (info.param.draw ? "_DrawsOne" : "_DrawsZero");
+                         [](const ::testing::TestParamInfo<EndlessRun>& row) {
+                             return std::string(row.param.row.name) + (row.param.draw ? "_DrawsOne" : "_DrawsZero");
                          });
 
 }  // namespace

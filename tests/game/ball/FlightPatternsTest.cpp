@@ -168,8 +168,8 @@ std::vector<FlightRun> runs() {
 }
 
 INSTANTIATE_TEST_SUITE_P(Patterns, FlightTest, ::testing::ValuesIn(runs()),
-                         [](const ::testing::TestParamInfo<FlightRun>& info) {
-                             return std::string(info.param.flight.name) + (info.param.draw ? "_DrawsOne" : "_DrawsZero");
+                         [](const ::testing::TestParamInfo<FlightRun>& row) {
+                             return std::string(row.param.flight.name) + (row.param.draw ? "_DrawsOne" : "_DrawsZero");
                          });
 
 class PresetTest : public BallFixture, public ::testing::WithParamInterface<FlightCase> {};
@@ -188,7 +188,7 @@ TEST_P(PresetTest, PresetIndexIsTakenOrIgnored) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Patterns, PresetTest, ::testing::ValuesIn(flights()),
-                         [](const ::testing::TestParamInfo<FlightCase>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<FlightCase>& row) { return std::string(row.param.name); });
 
 TEST_F(BallFixture, FastJumpsHighOnlyAtFullSpeed) {
     struct Row {

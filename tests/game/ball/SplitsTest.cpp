@@ -161,7 +161,7 @@ TEST_P(SplitTest, EveryBallLandsAndLeavesOnTime) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Splits, SplitTest, ::testing::ValuesIn(splits()),
-                         [](const ::testing::TestParamInfo<SplitCase>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<SplitCase>& row) { return std::string(row.param.name); });
 
 TEST_F(BallFixture, ThreeWaySplitFakesStartAtTheLaunchPointWithTheirOwnTiming) {
     // lrand48 draws: the real ball's factor 0.75, then 1.0 for each fake.

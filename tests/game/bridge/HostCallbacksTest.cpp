@@ -124,7 +124,7 @@ INSTANTIATE_TEST_SUITE_P(
                       CallbackCase{"hintNormCompleted", "false", nullptr, false, false, 0.0},
                       CallbackCase{"tweetCompleted", "true", "XXXXX", false, false, 0.1},
                       CallbackCase{"tweetCompleted", "false", nullptr, false, false, 0.0}),
-    [](const auto& info) { return std::string(info.param.method) + "_" + info.param.arg; });
+    [](const auto& row) { return std::string(row.param.method) + "_" + row.param.arg; });
 
 TEST_F(HostCallbacksTest, AResultWithNoRunningSceneIsDropped) {
     deliverFromHostThread("videoAdCompleted", "true");

@@ -38,6 +38,6 @@ TEST_P(LaunchHostTest, HostHearsTheWindowSizeAndThenTheTitle) {
 INSTANTIATE_TEST_SUITE_P(Frames, LaunchHostTest,
                          ::testing::Values(LaunchCase{"Portrait", {640.f, 960.f}, "[320.0, 480.0]"},
                                            LaunchCase{"Landscape", {960.f, 640.f}, "[480.0, 320.0]"}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& row) { return std::string(row.param.name); });
 
 }  // namespace

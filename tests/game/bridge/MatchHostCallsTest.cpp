@@ -3,6 +3,8 @@
 // the match reports, counts and keeps.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -11,7 +13,10 @@
 #include "Match/PauseLayer.h"
 #include "Utils/DataHelper.h"
 #include "Utils/PrivateUserDefault.h"
+#include "Widgets/MenuItemSpriteFrame.h"
+#include "engine/audio/SimpleAudioEngine.h"
 #include "engine/nodes/Menu.h"
+#include "engine/platform/System.h"
 #include "engine/resources/SpriteFrameCache.h"
 #include "engine/storage/UserDefault.h"
 #include "game/bridge/BridgeFixture.h"
@@ -91,5 +96,74 @@ TEST_F(MatchHostCallsTest, TheEndCountsThePlayAsksForTheInterstitialAndKeepsTheP
     EXPECT_FLOAT_EQ(eng::UserDefault::getInstance()->getFloatForKey("key_total_timer"), 42.f);
     EXPECT_EQ(PrivateUserDefault::getPlayCount(), 7);
 }
+
+struct VideoCase {
+    const char* name;
+    std::vector<std::string> answers;
+    bool askedToShow;
+    bool musicPaused;      // while the video plays
+    const char* message;   // the title of the message box shown, or nullptr
+};
+void PrintTo(const VideoCase& c, std::ostream* os) { *os << c.name; }
+
+class VideoOfferTest : public MatchHostCallsTest, public ::testing::WithParamInterface<VideoCase> {};
+
+// The panel asks the host to show a video only when the host says one is ready; the music pauses
+// for a video that shows and plays on when none does.
+TEST_P(VideoOfferTest, TheHostShowsOnlyAReadyVideoAndTheMusicPlaysOnWithoutOne) {
+    const VideoCase& c = GetParam();
+    configureHost(c.answers);
+    auto* layer = scene->getChildByTag<GameLayer03*>(GameScene::kTagMatchLayer);
+    ASSERT_NE(layer, nullptr);
+    boot.harness().tap({160.f, 200.f});
+    boot.step();
+    auto* audio = eng::SimpleAudioEngine::getInstance();
+    ASSERT_TRUE(audio->isBackgroundMusicPlaying());
+    DataHelper::getInstance()->setTotalTimer(200.f);
+    layer->gameEnd(false);
+    boot.harness().advance(0.7f);
+    ASSERT_NE(layer->getVideoButton(), nullptr);
+    ASSERT_TRUE(layer->getVideoButton()->isVisible());
+    eng::sys::clearMessageBoxes();
+    press(layer->getVideoButton());
+
+    const std::vector<std::string> calls = received();
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), "showVideoAdStir []"), c.askedToShow ? 1 : 0);
+    EXPECT_EQ(audio->isBackgroundMusicPaused(), c.musicPaused);
+    EXPECT_EQ(audio->isBackgroundMusicPlaying(), !c.musicPaused);
+    const auto boxes = eng::sys::messageBoxes();
+    ASSERT_EQ(boxes.size(), c.message ? 1u : 0u);
+    if (c.message) {
+        EXPECT_EQ(boxes[0].title, c.message);
+    }
+}
+
+const char* const kNoVideo = "動画を表示できませんでした。";
+const char* const kOffline = "インターネットに接続できませんでした。";
+
+INSTANTIATE_TEST_SUITE_P(
+    Answers, VideoOfferTest,
+    ::testing::Values(
+        VideoCase{"Shown",
+                  {"getIsConnected=true", "getVardeluneVideoAdType=S", "isEnableShowVideoAdStir=true",
+                   "showVideoAdStir=true"},
+                  true, true, nullptr},
+        VideoCase{"FailsToShow",
+                  {"getIsConnected=true", "getVardeluneVideoAdType=S", "isEnableShowVideoAdStir=true",
+                   "showVideoAdStir=false"},
+                  true, false, kNoVideo},
+        VideoCase{"NotReady",
+                  {"getIsConnected=true", "getVardeluneVideoAdType=S", "isEnableShowVideoAdStir=false",
+                   "showVideoAdStir=true"},
+                  false, false, kNoVideo},
+        VideoCase{"AnotherKindOfVideo",
+                  {"getIsConnected=true", "getVardeluneVideoAdType=A", "isEnableShowVideoAdStir=true",
+                   "showVideoAdStir=true"},
+                  false, false, kNoVideo},
+        VideoCase{"Offline",
+                  {"getIsConnected=false", "getVardeluneVideoAdType=S", "isEnableShowVideoAdStir=true",
+                   "showVideoAdStir=true"},
+                  false, false, kOffline}),
+    [](const auto& row) { return std::string(row.param.name); });
 
 }  // namespace

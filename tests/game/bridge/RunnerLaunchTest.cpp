@@ -33,7 +33,7 @@ TEST_P(RunnerLaunchTest, FreshLaunchReachesTheTitle) {
     ASSERT_TRUE(fs::exists(runner)) << runner;
     const eng::test::TempDir temp("bm_runner");
     ASSERT_TRUE(temp.ok());
-    const fs::path dir = temp.path();
+    const fs::path& dir = temp.path();
     const fs::path host = dir / "host.jsonl";
     const fs::path dump = dir / "dump.json";
     const std::string command = runner.string() + " --headless --frames 30 --quiet --check-jni --frame-size " +
@@ -73,6 +73,6 @@ TEST_P(RunnerLaunchTest, FreshLaunchReachesTheTitle) {
 INSTANTIATE_TEST_SUITE_P(Frames, RunnerLaunchTest,
                          ::testing::Values(RunnerCase{"Portrait", "640x960", "[320.0, 480.0]"},
                                            RunnerCase{"Landscape", "960x640", "[480.0, 320.0]"}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& row) { return std::string(row.param.name); });
 
 }  // namespace

@@ -35,7 +35,7 @@ TEST(SharedLibraryTest, AJvmLoadsTheLibraryAndCallsItsNatives) {
 
     const eng::test::TempDir temp("bm_shared");
     ASSERT_TRUE(temp.ok());
-    const fs::path dir = temp.path();
+    const fs::path& dir = temp.path();
     std::ofstream(dir / "Main.java") << R"(public class Main {
     public static void main(String[] args) {
         for (String[] call : new String[][] {{"windowSizeX", ""}, {"windowSizeY", ""}, {"videoAdCompleted", "1"},

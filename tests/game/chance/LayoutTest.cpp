@@ -97,7 +97,7 @@ INSTANTIATE_TEST_SUITE_P(
                              {235.f, 60.f}, 235.f, 415.f, 148.625f, 108.625f, 460.f, {160.f, 320.f}},
                       Screen{"Small427", {640.f, 854.f}, 0.75f, {160.f, 60.f}, {75.f, 160.f, 245.f}, 105.f,
                              {235.f, 40.f}, 138.5f, 318.5f, 52.125f, 12.125f, 407.f, {160.f, 213.5f}}),
-    [](const ::testing::TestParamInfo<Screen>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<Screen>& row) { return std::string(row.param.name); });
 
 // Without the shared sheets the game still builds, pays, and closes through the scene on time.
 TEST_F(ChanceTest, WithoutItsPicturesItStillClosesOnTime) {

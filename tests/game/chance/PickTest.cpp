@@ -43,7 +43,7 @@ INSTANTIATE_TEST_SUITE_P(Buttons, ButtonTest,
                          ::testing::Values(Button{"Left", GameBonusLayer::kButtonLeft},
                                            Button{"Centre", GameBonusLayer::kButtonCenter},
                                            Button{"Right", GameBonusLayer::kButtonRight}),
-                         [](const ::testing::TestParamInfo<Button>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<Button>& row) { return std::string(row.param.name); });
 
 struct Payment {
     const char* name;
@@ -92,7 +92,7 @@ INSTANTIATE_TEST_SUITE_P(Rolls, PaymentTest,
                                            Payment{"Roll49PowerDown", 49, 47, 17, false},
                                            Payment{"Roll50PowerUp", 50, 30, 0, true},
                                            Payment{"Roll100PowerUp", 100, 31, 1, true}),
-                         [](const ::testing::TestParamInfo<Payment>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<Payment>& row) { return std::string(row.param.name); });
 
 TEST_F(ChanceTest, LeavingBeforeThePickCostsNothing) {
     ASSERT_NE(open(35), nullptr);
@@ -171,7 +171,7 @@ TEST_P(ShortfallTest, ClosesAtOnceWithoutChargeOrPrize) {
 INSTANTIATE_TEST_SUITE_P(Balances, ShortfallTest,
                          ::testing::Values(Shortfall{"OpenedWith29", 29, -1}, Shortfall{"OpenedWith0", 0, -1},
                                            Shortfall{"SpentElsewhereBeforeThePick", 35, 5}),
-                         [](const ::testing::TestParamInfo<Shortfall>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<Shortfall>& row) { return std::string(row.param.name); });
 
 // A second chance game beside the scene's own (two openers racing) can charge only what is left,
 // and closes itself rather than the scene's game.

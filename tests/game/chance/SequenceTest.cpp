@@ -107,7 +107,7 @@ INSTANTIATE_TEST_SUITE_P(Picks, SequenceTest,
                          ::testing::Values(Pick{"Left", GameBonusLayer::kButtonLeft},
                                            Pick{"Centre", GameBonusLayer::kButtonCenter},
                                            Pick{"Right", GameBonusLayer::kButtonRight}),
-                         [](const ::testing::TestParamInfo<Pick>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<Pick>& row) { return std::string(row.param.name); });
 
 }  // namespace
 }  // namespace chance_test

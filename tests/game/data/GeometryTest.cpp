@@ -171,6 +171,6 @@ TEST_P(Geometry, ChanceGameBoxesAndButtonsFitTheWidth) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Data, Geometry, testing::ValuesIn(kViews),
-                         [](const testing::TestParamInfo<View>& info) { return std::string(info.param.name); });
+                         [](const testing::TestParamInfo<View>& row) { return std::string(row.param.name); });
 
 }  // namespace

@@ -84,7 +84,7 @@ TEST_P(ScreenSheets, EveryFrameTheScreenUsesIsLoaded) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Data, ScreenSheets, testing::ValuesIn(screens()),
-                         [](const testing::TestParamInfo<Screen>& info) { return std::string(info.param.name); });
+                         [](const testing::TestParamInfo<Screen>& row) { return std::string(row.param.name); });
 
 // Every stage, with the start-up sheets and exactly the loading scene's row for it.
 class StageSheets : public testing::TestWithParam<int> {};
@@ -105,7 +105,7 @@ TEST_P(StageSheets, RowHoldsTheBackgroundOpponentAndBossBanner) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Data, StageSheets, testing::Range(1, 51),
-                         [](const auto& info) { return "Stage" + std::to_string(info.param); });
+                         [](const auto& row) { return "Stage" + std::to_string(row.param); });
 
 TEST(SheetTeardown, SharedFramesSurviveTheMatchLayersAndTheTitle) {
     eng::test::EngineHarness engine;
@@ -139,7 +139,7 @@ TEST(SheetFrames, FramesThatTakeTurnsOnOneNodeShareOneSize) {
     for (const std::string& f : startupFrames())
         if (f.rfind("main_player_", 0) == 0 && f != "main_player_shadow.png") player.push_back(f);
     sets.push_back(player);
-    auto set = [&](std::vector<FrameSet> s) {
+    auto set = [&](const std::vector<FrameSet>& s) {
         Names out;
         expand(s, out);
         sets.push_back(out);

@@ -93,7 +93,7 @@ TEST_P(StageFile, FollowsTheDataModelInBothCopies) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Data, StageFile, testing::Range(1, 51),
-                         [](const auto& info) { return "Stage" + std::to_string(info.param); });
+                         [](const auto& row) { return "Stage" + std::to_string(row.param); });
 
 std::vector<Stage> allStages() {
     std::vector<Stage> out(1);  // index = stage number

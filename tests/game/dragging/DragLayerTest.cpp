@@ -1,6 +1,7 @@
-// The drag-and-release match layer hosted in a match scene: its set-up from the stage file, the
-// serve, the drag and the release swing with its zone judgement, returns, the final blow and
-// misses. Touches go through the real dispatch; random draws are seeded.
+// The drag-and-release match layer hosted in a match scene: its set-up and stage files, the serve,
+// the drag and the release swing with its zone judgement, returns, the final blow and misses. What
+// it plays as the other story-ball layers do is in game/rally. Touches go through the real
+// dispatch; random draws are seeded.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -23,20 +24,10 @@
 #include "engine/platform/System.h"
 #include "engine/resources/FileUtils.h"
 #include "engine/resources/SpriteFrameCache.h"
+#include "game/rally/RallyFixture.h"
 #include "harness/EngineHarness.h"
-#include "harness/game/TwinFlight.h"
 
 namespace {
-
-// A story scene without HUD that records how the match ends instead of leaving for a result.
-class HostScene : public GameScene {
-public:
-    static HostScene* create() { return eng::createAutoreleased<HostScene>(); }
-    void gameEnd(bool /*flag*/) override { ++ends; }
-    void setMatchDecided() override { decided = true; }
-    int ends = 0;
-    bool decided = false;
-};
 
 std::size_t hitSounds() {
     std::size_t n = 0;
@@ -45,46 +36,8 @@ std::size_t hitSounds() {
     return n;
 }
 
-void loadSheets(int stage) {
-    auto* cache = eng::SpriteFrameCache::getInstance();
-    for (const char* sheet : {"main_gameimage1.plist", "main_gameimage2.plist", "main_select.plist", "main_back.plist",
-                              "main_back_2.plist", "main_back_3.plist", "main_back_4.plist", "main_back_5.plist"})
-        cache->addSpriteFramesWithFile(sheet);
-    cache->addSpriteFramesWithFile("enemy/enemy_" + std::to_string(stage) + ".plist");
-}
-
-class DragLayerTest : public ::testing::Test {
+class DragLayerTest : public rally_test::RallyFixture<rally_test::DragTraits> {
 protected:
-    void host(int stage = 1) {
-        PrivateUserDefault::setCurrentStage(stage);
-        loadSheets(stage);
-        eng::sys::srand48(7);
-        scene = HostScene::create();
-        layer = GameLayer01::create();
-        ASSERT_NE(layer, nullptr);
-        scene->addChild(layer, 1, 1);
-        harness.director()->runWithScene(scene);
-        harness.step();
-        player = layer->getChildByTag<PlayerSprite*>(GameLayer01::kTagPlayer);
-        opponent = layer->getChildByTag<EnemySprite*>(GameLayer01::kTagOpponent);
-        ASSERT_NE(player, nullptr);
-        ASSERT_NE(opponent, nullptr);
-        ASSERT_EQ(layer->getRealBalls().size(), 15u);
-    }
-
-    // The tap that starts the match, then the serve and the first flight of ball 0.
-    void startRally() {
-        harness.tap({10.f, 10.f});
-        harness.step();
-        ASSERT_TRUE(scene->getIsGameStart());
-        harness.advance(1.5f);
-        ASSERT_TRUE(layer->getIsServeReported());
-        ASSERT_TRUE(ball(0)->getIsFlying());
-    }
-
-    BallSprite* ball(int i) const { return layer->getRealBalls().at(static_cast<std::size_t>(i)); }
-    eng::Rect box(int tag) const { return layer->getChildByTag(tag)->getBoundingBox(); }
-
     // Holds ball 0 still at `at` with the player under it, as a flight brings it low.
     void holdBall(const eng::Vec2& at) {
         ball(0)->stopAllActions();
@@ -117,53 +70,9 @@ protected:
         harness.touchUp(1, at);
         harness.step();
     }
-
-    eng::test::EngineHarness harness;
-    HostScene* scene = nullptr;
-    GameLayer01* layer = nullptr;
-    PlayerSprite* player = nullptr;
-    EnemySprite* opponent = nullptr;
 };
 
 // --- set-up ------------------------------------------------------------------------------
-
-struct StageCase {
-    const char* name;
-    int selectionMode;
-    int storyStage;
-    int endlessStage;
-    int stage;
-    int group;
-    int level;
-};
-void PrintTo(const StageCase& c, std::ostream* os) { *os << c.name; }
-
-class DragSetUpTest : public DragLayerTest, public ::testing::WithParamInterface<StageCase> {};
-
-TEST_P(DragSetUpTest, PlaysTheStageFileOfTheChosenStage) {
-    const StageCase& c = GetParam();
-    PrivateUserDefault::setSelectionMode(c.selectionMode);
-    PrivateUserDefault::setCurrentEndlessStage(c.endlessStage);
-    loadSheets(c.stage);
-    host(c.storyStage);
-    EXPECT_EQ(layer->getStageNumber(), c.stage);
-    EXPECT_EQ(opponent->getType(), c.group);
-    EXPECT_EQ(opponent->getLevel(), c.level);
-
-    eng::ValueMap file = eng::FileUtils::getInstance()->getValueMapFromFile("stage_" + std::to_string(c.stage) + ".plist");
-    const int hp = static_cast<int>(file.at("enemy_hp").asFloat());
-    EXPECT_EQ(scene->getEnemyHp(), hp);
-    EXPECT_EQ(scene->getEnemyHpBase(), hp);
-    EXPECT_EQ(layer->getStage().moves.size(), file.at("move_list").asValueVector().size());
-    EXPECT_EQ(layer->getStage().speeds.front(), file.at("speed_list").asValueVector().front().asFloat());
-}
-
-INSTANTIATE_TEST_SUITE_P(Stages, DragSetUpTest,
-                         ::testing::Values(StageCase{"StoryStage1", 4, 1, 9, 1, 1, 1},
-                                           StageCase{"StoryBossStage5", 0, 5, 9, 5, 1, 5},
-                                           StageCase{"StoryStage46IsGroup10", 4, 46, 9, 46, 10, 1},
-                                           StageCase{"EndlessModePlaysEndlessStage", 5, 1, 12, 12, 3, 2}),
-                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(DragLayerTest, BuildsTheTableWithItsHiddenZonesAndBallPools) {
     host();
@@ -181,79 +90,7 @@ TEST_F(DragLayerTest, BuildsTheTableWithItsHiddenZonesAndBallPools) {
     for (const BallSprite* b : layer->getFakeBalls()) EXPECT_EQ(b->getOpacity(), 128);
 }
 
-TEST_F(DragLayerTest, EnteringTheStageAgainBuildsNothingTwice) {
-    host();
-    const std::size_t children = layer->getChildrenCount();
-    layer->retain();
-    layer->removeFromParentAndCleanup(false);
-    scene->addChild(layer, 1, 1);
-    layer->release();
-    EXPECT_EQ(layer->getChildrenCount(), children);
-    EXPECT_EQ(layer->getRealBalls().size(), 15u);
-}
-
 // --- stage files -------------------------------------------------------------------------
-
-struct FileCase {
-    const char* name;
-    eng::ValueMap map;
-    float hp;
-    std::vector<std::string> moves;
-    std::vector<float> speeds;
-};
-void PrintTo(const FileCase& c, std::ostream* os) { *os << c.name; }
-
-class DragStageFileTest : public ::testing::TestWithParam<FileCase> {
-protected:
-    eng::test::EngineHarness harness;
-};
-
-TEST_P(DragStageFileTest, FillsWhatTheFileLacks) {
-    const FileCase& c = GetParam();
-    const std::string dir = harness.writableDir() + "stages/";
-    std::filesystem::create_directories(dir);
-    ASSERT_TRUE(eng::FileUtils::getInstance()->writeValueMapToFile(c.map, dir + "stage_77.plist"));
-    eng::FileUtils::getInstance()->addSearchPath(dir, true);
-    const DragStage stage = readDragStage(77);
-    EXPECT_EQ(stage.enemyHp, c.hp);
-    EXPECT_EQ(stage.moves, c.moves);
-    EXPECT_EQ(stage.speeds, c.speeds);
-}
-
-eng::ValueVector strings(std::initializer_list<const char*> items) {
-    eng::ValueVector v;
-    for (const char* s : items) v.emplace_back(s);
-    return v;
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Files, DragStageFileTest,
-    ::testing::Values(
-        FileCase{"Complete",
-                 {{"enemy_hp", eng::Value(9)},
-                  {"move_list", eng::Value(strings({"FlyTypeFast", "FlyTypeSpin"}))},
-                  {"speed_list", eng::Value(eng::ValueVector{eng::Value(0.5), eng::Value(2)})}},
-                 9.f, {"FlyTypeFast", "FlyTypeSpin"}, {0.5f, 2.f}},
-        FileCase{"ShortSpeedList",
-                 {{"enemy_hp", eng::Value(4.5)},
-                  {"move_list", eng::Value(strings({"FlyTypeFast", "FlyTypeSpin", "FlyTypeN"}))},
-                  {"speed_list", eng::Value(eng::ValueVector{eng::Value(0.5)})}},
-                 4.5f, {"FlyTypeFast", "FlyTypeSpin", "FlyTypeN"}, {0.5f, 1.f, 1.f}},
-        FileCase{"EmptyMoveListAndNoHitPoints",
-                 {{"move_list", eng::Value(eng::ValueVector{})}, {"speed_list", eng::Value(eng::ValueVector{})}},
-                 1.f, {"FlyTypeNormal"}, {1.f}},
-        FileCase{"ZeroHitPointsAndWrongTypes",
-                 {{"enemy_hp", eng::Value(0)}, {"move_list", eng::Value("FlyTypeFast")}, {"speed_list", eng::Value(3)}},
-                 1.f, {"FlyTypeNormal"}, {1.f}}),
-    [](const auto& info) { return std::string(info.param.name); });
-
-TEST(DragStageFile, MissingFilePlaysOnePlainShotAgainstOneHitPoint) {
-    eng::test::EngineHarness harness;
-    const DragStage stage = readDragStage(99);
-    EXPECT_EQ(stage.enemyHp, 1.f);
-    EXPECT_EQ(stage.moves, std::vector<std::string>{"FlyTypeNormal"});
-    EXPECT_EQ(stage.speeds, std::vector<float>{1.f});
-}
 
 TEST(DragShotNames, NamesGiveTheirFlightAndEverythingElseThePlainOne) {
     const std::pair<const char*, int> cases[] = {
@@ -295,19 +132,6 @@ TEST_F(DragLayerTest, MoveIndexOutsideTheListStartsItAgain) {
         layer->enemyAfterHit();
         EXPECT_EQ(layer->getScore(), 0) << index;
     }
-}
-
-TEST_F(DragLayerTest, AShotAfterGameOverLaunchesNothingAndQueuesNoWalk) {
-    host();
-    startRally();
-    harness.advance(0.5f);
-    ASSERT_FALSE(layer->getIsEnemyWalking());
-    ball(0)->reset();
-    layer->setIsGameOver(true);
-    layer->enemyAfterHit();
-    harness.advance(0.6f);
-    EXPECT_FALSE(ball(0)->isVisible());
-    EXPECT_FALSE(layer->getIsEnemyWalking());
 }
 
 // --- drag ----------------------------------------------------------------------------------
@@ -391,13 +215,7 @@ TEST_P(DragZoneTest, ReleaseReturnsTheBallWithTheZonesDamage) {
     EXPECT_TRUE(ball(0)->getIsHit());
     EXPECT_TRUE(layer->getIsSwingUsed());
     EXPECT_FALSE(layer->getIsGameOver());
-
-    const eng::Rect table = box(GameLayer01::kTagTable);
-    const eng::Vec2 target = layer->getEnemyWalkTarget();
-    EXPECT_TRUE(layer->getIsEnemyWalking());
-    EXPECT_GE(target.x, table.getMidX() - 0.22f * table.size.width - 0.01f);
-    EXPECT_LE(target.x, table.getMidX() + 0.22f * table.size.width + 0.01f);
-    EXPECT_FLOAT_EQ(target.y, opponent->getBoundingBox().getMidY());
+    expectWalkToTheReturn();
 
     // A further release in the same flight does nothing.
     pressAndRelease(0.2f);
@@ -413,7 +231,7 @@ INSTANTIATE_TEST_SUITE_P(Zones, DragZoneTest,
                          ::testing::Values(ZoneCase{"Zone3", 3, 3, 1, true}, ZoneCase{"Zone2", 2, 2, 1, false},
                                            ZoneCase{"Zone1", 1, 1, 1, false},
                                            ZoneCase{"NoZoneSwingsTwiceForNothing", 0, 0, 2, false}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& row) { return std::string(row.param.name); });
 
 TEST_F(DragLayerTest, ReturnedBallIsStruckAgainAtTheFarEnd) {
     host();
@@ -578,105 +396,5 @@ TEST_F(DragLayerTest, DestructionLeavesThePlayedOpponentsSheetCached) {
     EXPECT_EQ(cache->getSpriteFrameByName("main_back_1_1.png"), nullptr);
     EXPECT_NE(cache->getSpriteFrameByName("main_enemy_1_1_stay_1.png"), nullptr);
 }
-
-// --- values a merge of the rally must keep ---------------------------------------------------
-
-class DragMissLineTest : public DragLayerTest, public ::testing::WithParamInterface<std::pair<float, bool>> {};
-
-// The miss line lies 0.1825 of the table's height above the table's foot.
-TEST_P(DragMissLineTest, BallPastTheLineIsMissed) {
-    host();
-    startRally();
-    BallSprite* b = ball(0);
-    b->stopAllActions();
-    const eng::Rect t = box(GameLayer01::kTagTable);
-    const float missLine = t.getMinY() + 0.1825f * t.size.height;
-    b->setPosition({10.f, missLine + GetParam().first - b->getBoundingBox().size.height / 2.f});
-    harness.step();
-    EXPECT_EQ(layer->getIsMissed(), GetParam().second);
-}
-
-INSTANTIATE_TEST_SUITE_P(Line, DragMissLineTest, ::testing::Values(std::pair{0.01f, false}, std::pair{-0.01f, true}),
-                         [](const auto& info) { return std::string(info.param.second ? "JustBelow" : "JustAbove"); });
-
-// After a stroke the opponent walks back to the centre at 200 points a second and stops on the
-// first step that passes it.
-TEST_F(DragLayerTest, OpponentWalksBackAtTwoHundredPointsASecond) {
-    host();
-    startRally();
-    const float centre = VisibleRect::center().x;
-    opponent->setPositionX(centre - 12.f);
-    layer->enemyAfterHit();
-    for (int i = 0; i < 60 && !layer->getIsEnemyWalking(); ++i) harness.step();
-    ASSERT_TRUE(layer->getIsEnemyWalking());
-    EXPECT_FLOAT_EQ(layer->getEnemyWalkTarget().x, centre);
-    float x = opponent->getPositionX();
-    while (layer->getIsEnemyWalking()) {
-        ASSERT_LE(x, centre);
-        harness.step();
-        EXPECT_NEAR(opponent->getPositionX() - x, 200.f / 60.f, 1e-3f);
-        x = opponent->getPositionX();
-    }
-    EXPECT_GT(x, centre);
-    harness.step();
-    EXPECT_EQ(opponent->getPositionX(), x);
-}
-
-// --- which flight each shot starts -----------------------------------------------------------
-
-using Ctx = game_test::LaunchContext;
-
-struct ShotCase {
-    const char* name;
-    const char* move;
-    game_test::FlightCall call;
-    bool picksLanding;  // the landing index is cleared before the call
-};
-void PrintTo(const ShotCase& c, std::ostream* os) { *os << c.name; }
-
-const ShotCase kDragShots[] = {
-    {"Plain", "FlyTypeNormal", [](BallSprite& b, const Ctx&) { b.fly(); }, true},
-    {"Unknown", "FlyTypeDemon", [](BallSprite& b, const Ctx&) { b.fly(); }, true},
-    {"Fast", "FlyTypeFast", [](BallSprite& b, const Ctx&) { b.flyFast(); }, true},
-    {"ZigZag", "FlyTypeZigZag", [](BallSprite& b, const Ctx&) { b.flyZigZag(); }, true},
-    {"Pause", "FlyTypePause", [](BallSprite& b, const Ctx& c) { b.flyPause(c.playerAt); }, true},
-    {"Number7", "FlyTypeNumber7", [](BallSprite& b, const Ctx& c) { b.flyNumber7(c.opponentAt); }, true},
-    {"Seperate", "FlyTypeSeperate", [](BallSprite& b, const Ctx& c) { b.flySeperate(*c.fakes, 3, c.start); }, true},
-    {"SeperateNormalIsUnknown", "FlyTypeSeperateNormal", [](BallSprite& b, const Ctx&) { b.fly(); }, true},
-    {"Curve", "FlyTypeCurve", [](BallSprite& b, const Ctx&) { b.flyCurve(); }, true},
-    {"Slider", "FlyTypeSlider", [](BallSprite& b, const Ctx&) { b.flySlider(); }, true},
-    {"Spin", "FlyTypeSpin", [](BallSprite& b, const Ctx&) { b.flySpin(); }, true},
-    {"N", "FlyTypeN", [](BallSprite& b, const Ctx& c) { b.flyN(c.opponentAt); }, true},
-    {"ZoomIn", "FlyTypeZoomIn", [](BallSprite& b, const Ctx&) { b.flyZoomIn(); }, false},
-    {"Spiral", "FlyTypeSpiral", [](BallSprite& b, const Ctx&) { b.flySpiral(); }, false},
-    {"PauseSeperate", "FlyTypePauseSeperate", [](BallSprite& b, const Ctx& c) { b.flyPauseSeperate(*c.fakes, 2); }, false},
-    {"BackSpin", "FlyTypeBackSpin", [](BallSprite& b, const Ctx&) { b.flyBackSpin(); }, false},
-    {"HalfSpiral", "FlyTypeHalfSpiral", [](BallSprite& b, const Ctx&) { b.flyHalfSpiral(); }, false},
-};
-
-class DragShotTest : public DragLayerTest, public ::testing::WithParamInterface<ShotCase> {};
-
-// The stage's one shot is launched on an idle ball whose landing index the opponent has preset.
-TEST_P(DragShotTest, ShotStartsItsFlightFromItsLandingIndex) {
-    const ShotCase& c = GetParam();
-    game_test::playOneShot(harness, "data/stage_1.plist", c.move, 1.5f);
-    host();
-    startRally();
-    ball(0)->reset();
-    player->setPositionX(-500.f);
-    game_test::scriptDraws(1);
-    opponent->setCurrentBallIndex(5);
-    opponent->setCurrentBallPosition(3);
-    layer->enemyAfterHit();
-    BallSprite* launched = ball(5);
-    ASSERT_TRUE(launched->isVisible());
-    game_test::TwinFlight twin(launched, layer);
-    twin.fly(launched, c.picksLanding ? -1 : 3, opponent->getPosition(), player->getPosition(), c.call);
-    EXPECT_EQ(opponent->getCurrentBallPosition(), twin.twin->getCurrentPositionIndex());
-    EXPECT_EQ(twin.firstParting(harness, launched, 120), -1);
-}
-
-INSTANTIATE_TEST_SUITE_P(Shots, DragShotTest, ::testing::ValuesIn(kDragShots),
-                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

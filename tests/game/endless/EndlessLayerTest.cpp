@@ -69,7 +69,7 @@ TEST_F(EndlessLayerTest, InputLayerIsChildTwentyWithTheLayerAsDelegate) {
     EXPECT_EQ(input->getLocalZOrder(), 20);
     EXPECT_TRUE(input->isTouchEnabled());
     EXPECT_EQ(input->getTouchDelegate(), static_cast<TouchDelegate*>(layer));
-    EXPECT_EQ(input->getGameScene(), scene);
+    EXPECT_EQ(input->getInputHost(), static_cast<InputHost*>(scene));
     EXPECT_EQ(layer->getGameScene(), scene);
     layer->removeChildByTag(20);
     EXPECT_EQ(layer->getInputLayer(), nullptr);
@@ -144,7 +144,7 @@ INSTANTIATE_TEST_SUITE_P(Points, GrabBoxTest,
                                            GrabCase{"BelowTheReach", {160.f, 5.f}, false},
                                            GrabCase{"AboveTheHead", {160.f, 140.f}, false},
                                            GrabCase{"BesideThePlayer", {190.f, 100.f}, false}),
-                         [](const ::testing::TestParamInfo<GrabCase>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<GrabCase>& row) { return std::string(row.param.name); });
 
 TEST_F(EndlessLayerTest, TwoFingersHoldThePlayerUntilOneLifts) {
     startPlay();

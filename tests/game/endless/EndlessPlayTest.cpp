@@ -347,7 +347,7 @@ INSTANTIATE_TEST_SUITE_P(Strikes, CheerTest,
                          ::testing::Values(CheerCase{"LastDemonBall", true, 10, 1u},
                                            CheerCase{"EarlierDemonBall", true, 9, 0u},
                                            CheerCase{"PlainBallAtTheCount", false, 10, 0u}),
-                         [](const ::testing::TestParamInfo<CheerCase>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<CheerCase>& row) { return std::string(row.param.name); });
 
 // A node taller than the screen's drift band used to take a modulo by zero or less.
 TEST_F(EndlessPlayTest, BackObjectTallerThanTheDriftBandStartsAtTheBandsFoot) {

@@ -127,7 +127,7 @@ INSTANTIATE_TEST_SUITE_P(
                                0.6f,
                                kMixedDemons,
                                17}),
-    [](const ::testing::TestParamInfo<BandCase>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<BandCase>& row) { return std::string(row.param.name); });
 
 // A band start leaves its opponent out of demon mode at speed 1.0, whatever series was running.
 TEST_F(RampTest, BandStartEndsARunningSeries) {
@@ -201,7 +201,7 @@ INSTANTIATE_TEST_SUITE_P(
                       RandomCase{"R40Fake", {40}, 8, false}, RandomCase{"R45Pause", {45}, 4, false},
                       RandomCase{"R54Number7", {54}, 5, false}, RandomCase{"R55OpensOnFast", {55, 0}, 14, true},
                       RandomCase{"R99OpensOnSlider", {199, 99}, 17, true}),
-    [](const ::testing::TestParamInfo<RandomCase>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<RandomCase>& row) { return std::string(row.param.name); });
 
 TEST_F(RampTest, InsideARandomSeriesEveryShotIsADemonQuarter) {
     opponent->setIsInDemonMode(true, 0.6f);
@@ -244,11 +244,12 @@ INSTANTIATE_TEST_SUITE_P(
                       RedrawCase{"SecondFrom3", 90, 3, 4, 4}, RedrawCase{"SecondFrom4", 90, 4, 0, 1},
                       RedrawCase{"SecondFromBeyond", 90, 5, 3, 3}, RedrawCase{"NoneFrom105", 110, 3, 0, 3},
                       RedrawCase{"NoneFrom135", 140, 0, 4, 0}),
-    [](const ::testing::TestParamInfo<RedrawCase>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<RedrawCase>& row) { return std::string(row.param.name); });
 
 // The game type never changes from 0 here; the other ramp still starts its first band at once.
 TEST_F(RampTest, AlternativeRampStartsAtScoreZeroWithItsWholeDeckShuffled) {
     std::vector<int> plain;
+    plain.reserve(14);
     for (int i = 0; i < 14; ++i) plain.push_back(shot(i == 0 ? 0 : 1, 1));
     EXPECT_FALSE(opponent->getIsInDemonMode());
     Counts all{{6, 3}, {18, 3}, {11, 3}, {19, 3}, {9, 3}};

@@ -157,7 +157,7 @@ TEST_P(TutorialClampTest, DragKeepsThePlayerWithinItsMargins) {
 
 INSTANTIATE_TEST_SUITE_P(Edges, TutorialClampTest,
                          ::testing::Values(ClampCase{"FarRight", 400.f, true}, ClampCase{"FarLeft", -400.f, false}),
-                         [](const ::testing::TestParamInfo<ClampCase>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<ClampCase>& row) { return std::string(row.param.name); });
 
 TEST_F(TutorialPlayTest, MissInPlaySetsGameOver) {
     reachLandedBall();

@@ -296,7 +296,7 @@ TEST_P(HostileStoreTest, PlaysThroughAndStoresNothingOutOfRange) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Stores, HostileStoreTest, ::testing::ValuesIn(storeCases()),
-                         [](const auto& info) { return info.param.name; });
+                         [](const auto& row) { return row.param.name; });
 
 // "key_time_off", the second the game last went to the background, is a 32-bit int in the store:
 // from 2038 on it holds the time's low 32 bits. The stamps of today's stores and those written
@@ -354,6 +354,6 @@ INSTANTIATE_TEST_SUITE_P(
                       Absence{"In2100ThreeHours", k2100, k2100 + 10800, true},
                       Absence{"In2100ClockSetBack", k2100, k2100 - 20000, false},
                       Absence{"In2100NoStamp", std::nullopt, k2100, true}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& row) { return std::string(row.param.name); });
 
 }  // namespace

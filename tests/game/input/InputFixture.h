@@ -9,7 +9,7 @@
 
 #include "Input/InputLayer.h"
 #include "Match/GameScene.h"
-#include "Sprites/TouchDelegate.h"
+#include "Input/TouchDelegate.h"
 #include "engine/director/Director.h"
 #include "engine/nodes/Layer.h"
 #include "harness/EngineHarness.h"

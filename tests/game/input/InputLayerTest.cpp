@@ -22,6 +22,7 @@ TEST_F(InputLayerTest, FreshLayerWaitsWithNoStatus) {
     EXPECT_FALSE(input->getIsNotGameLayer());
     EXPECT_FALSE(input->getIsTapStarted());
     EXPECT_FALSE(input->isInGame());
+    EXPECT_EQ(input->getInputHost(), static_cast<InputHost*>(scene));
     EXPECT_EQ(input->getGameScene(), scene);
     EXPECT_TRUE(input->isTouchEnabled());
     EXPECT_EQ(input->getTouchMode(), eng::Layer::TouchMode::ONE_BY_ONE);
@@ -51,7 +52,7 @@ INSTANTIATE_TEST_SUITE_P(Positions, TouchStatusTest,
                                            StatusCase{"ExactlyHalf", 160.f, InputLayer::TouchStatusLeft},
                                            StatusCase{"JustPastHalf", 160.5f, InputLayer::TouchStatusRight},
                                            StatusCase{"RightEdge", 320.f, InputLayer::TouchStatusRight}),
-                         [](const ::testing::TestParamInfo<StatusCase>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<StatusCase>& row) { return std::string(row.param.name); });
 
 TEST_F(InputLayerTest, TapReportsBeginAndEndInOrder) {
     input->setIsNotGameLayer(true);
@@ -164,6 +165,7 @@ TEST(InputLayerNotGameTest, NotGameModeNeedsNoMatchScene) {
     scene->addChild(map);
     harness.director()->runWithScene(scene);
     harness.step();
+    EXPECT_EQ(input->getInputHost(), nullptr);
     EXPECT_EQ(input->getGameScene(), nullptr);
     harness.tap({10.f, 10.f});
     EXPECT_EQ(map->calls, (Calls{"began 10,10", "status 2", "change 2", "ended 10,10", "status 1", "change 1"}));
@@ -346,7 +348,7 @@ TEST(InputHostTest, AnyHostStartsPlayAndGatesTheTouches) {
     harness.director()->runWithScene(host);
     harness.step();
     EXPECT_EQ(input->getInputHost(), host);
-    EXPECT_EQ(input->getGameScene(), nullptr);
+    EXPECT_EQ(input->getGameScene(), nullptr);  // a host, but no match scene
 
     harness.tap({100.f, 100.f});
     EXPECT_EQ(host->starts, 1);

@@ -398,6 +398,6 @@ TEST_P(EveryScreen, EndlessRuns) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Shapes, EveryScreen, ::testing::ValuesIn(kShapes),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& row) { return std::string(row.param.name); });
 
 }  // namespace

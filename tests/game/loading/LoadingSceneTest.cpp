@@ -120,7 +120,7 @@ INSTANTIATE_TEST_SUITE_P(
         RowCase{"StoryStage38", 4, 38, false, false, 38, {"main_back_4", "main_back_4a", "enemy/enemy_38"}},
         RowCase{"StoryStage40", 4, 40, false, false, 40,
                 {"main_back_4", "main_back_4a", "enemy/enemy_40", "main_cut_in", "main_cut_in_2"}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& row) { return std::string(row.param.name); });
 
 TEST_F(LoadingTest, StartButtonShowsOnlyOneAndAHalfSecondsAfterTheLastSheet) {
     PrivateUserDefault::setSelectionMode(4);
@@ -276,7 +276,7 @@ TEST_P(LoadingStartTest, StartPlaysTheEnterSoundStopsTheMusicAndFadesIntoTheMatc
 INSTANTIATE_TEST_SUITE_P(Modes, LoadingStartTest,
                          ::testing::Values(StartCase{"Endless", 5, GameModeEndless}, StartCase{"Story", 4, GameModeStory},
                                            StartCase{"Unset", 0, GameModeStory}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& row) { return std::string(row.param.name); });
 
 struct LayoutCase {
     const char* name;
@@ -312,6 +312,6 @@ INSTANTIATE_TEST_SUITE_P(Frames, LoadingLayoutTest,
                          ::testing::Values(LayoutCase{"ExactlyTwoByThree", {640, 960}, 115.f, 0.8f},
                                            LayoutCase{"SquarerThreeByFour", {768, 1024}, 150.f, 0.9f},
                                            LayoutCase{"TallNineBySixteen", {640, 1136}, 150.f, 1.f}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& row) { return std::string(row.param.name); });
 
 }  // namespace

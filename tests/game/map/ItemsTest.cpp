@@ -63,7 +63,7 @@ INSTANTIATE_TEST_SUITE_P(Taps, ItemChoiceTest,
                                            ChoiceCase{"UpThenDown", {Up, Down}, 1, "2", "2"},
                                            ChoiceCase{"DownTwice", {Down, Down}, 0, "3", "2"},
                                            ChoiceCase{"UpTwice", {Up, Up}, 0, "3", "2"}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& row) { return std::string(row.param.name); });
 
 TEST_F(ItemsTest, AnItemOwnedZeroTimesTakesNoTap) {
     owning(0, 1);
@@ -180,7 +180,7 @@ INSTANTIATE_TEST_SUITE_P(Counts, ItemTutorialTest,
                          ::testing::Values(TutorialCase{"OwnsPowerUp", 1, 1, true},
                                            TutorialCase{"OwnsOnlyPowerDown", 1, 0, false},
                                            TutorialCase{"OwnsNothing", 0, 0, false}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& row) { return std::string(row.param.name); });
 
 }  // namespace
 }  // namespace map_test

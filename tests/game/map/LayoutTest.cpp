@@ -104,7 +104,7 @@ INSTANTIATE_TEST_SUITE_P(Progress, PortraitTest,
                                            PortraitCase{"Stage4Current", 4, 4, true, false},
                                            PortraitCase{"Stage9Open", 3, 9, true, true},
                                            PortraitCase{"Stage8", 8, 8, true, false}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& row) { return std::string(row.param.name); });
 
 TEST_F(LayoutTest, BeatenBossesCarryAFlagAndAFinishedMapHasNoOverlays) {
     progress(50, 50, 50);
@@ -175,7 +175,7 @@ INSTANTIATE_TEST_SUITE_P(Screens, IconScaleTest,
                                            ScaleCase{"Top427", {640.f, 854.f}, 0.8f},
                                            ScaleCase{"Top568", {640.f, 1136.f}, 1.f},
                                            ScaleCase{"Top500", {640.f, 1000.f}, 1.f}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& row) { return std::string(row.param.name); });
 
 TEST_F(LayoutTest, ItemFrameHoldsBothIconsWithTheirCounts) {
     PrivateUserDefault::setPowerDown(3);

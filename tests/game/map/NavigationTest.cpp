@@ -136,7 +136,7 @@ TEST_P(StageTapTest, OnlyAnotherUnlockedStageMovesTheIcon) {
 INSTANTIATE_TEST_SUITE_P(Taps, StageTapTest,
                          ::testing::Values(TapCase{"Unlocked", 2, true}, TapCase{"UnlockedAbove", 4, true},
                                            TapCase{"Current", 3, false}, TapCase{"LockedBoss", 5, false}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& row) { return std::string(row.param.name); });
 
 TEST_F(NavigationTest, ABeatenBossFlagTakesNoTap) {
     progress(7, 7, 7);
@@ -189,7 +189,7 @@ TEST_P(StartButtonTest, StartStoresTutorialAndGroupAndFadesToLoading) {
 
 INSTANTIATE_TEST_SUITE_P(Stages, StartButtonTest,
                          ::testing::Values(StartCase{1, true, 1}, StartCase{12, false, 3}, StartCase{50, false, 10}),
-                         [](const auto& info) { return "Stage" + std::to_string(info.param.stage); });
+                         [](const auto& row) { return "Stage" + std::to_string(row.param.stage); });
 
 TEST_F(NavigationTest, TheEntryBannerHoldsTouchesAndStartButNotBack) {
     progress(8, 8, 8);

@@ -50,7 +50,7 @@ TEST_P(SameGroupJumpTest, TheIconJumpsFromTheStageBefore) {
 INSTANTIATE_TEST_SUITE_P(Returns, SameGroupJumpTest,
                          ::testing::Values(JumpCase{"Stage3Won", 3, 4}, JumpCase{"ChosenBelow", 8, 4},
                                            JumpCase{"Stage12Won", 12, 13}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& row) { return std::string(row.param.name); });
 
 struct BossCase {
     const char* name;
@@ -81,7 +81,7 @@ INSTANTIATE_TEST_SUITE_P(Screens, BossJumpTest,
                          ::testing::Values(BossCase{"Boss5Scale1", kTallFrame, 5, 10.f},
                                            BossCase{"Boss5ScaleSmall", {640.f, 960.f}, 5, 5.f},
                                            BossCase{"Boss50Scale1", kTallFrame, 50, 10.f}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& row) { return std::string(row.param.name); });
 
 TEST_F(ReturnTest, ANewGroupScrollsOnAPieceAndLocksTouchesUntilTheIconArrives) {
     progress(5, 6, 6);

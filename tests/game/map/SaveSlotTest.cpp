@@ -65,7 +65,7 @@ INSTANTIATE_TEST_SUITE_P(
                       SlotCase{"Boss10", 10, {1, 10, 11, 16, 21, 26, 31, 36, 41, 46}},
                       SlotCase{"Boss50", 50, {1, 6, 11, 16, 21, 26, 31, 36, 41, 50}},
                       SlotCase{"Boss5", 5, {5, 6, 11, 16, 21, 26, 31, 36, 41, 46}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& row) { return std::string(row.param.name); });
 
 TEST_F(SaveSlotTest, NoClosesTheDialogAndKeepsTheSlots) {
     progress(8, 8, 8);

@@ -1,8 +1,10 @@
-// The story layer under the endless ramp, hosted in a match scene: set-up from the stage file,
-// the item at the start, the serve, the drag, returns and the miss, and the shot drawn from the
-// ramp by the scene's score. Random draws are seeded; touches go through the real dispatch.
+// The story layer under the endless ramp, hosted in a match scene: set-up and stage files, the item
+// at the start, the serve, the drag, returns and the miss, the shot drawn from the ramp by the
+// scene's score and the result panel. What it plays as the other story-ball layers do is in
+// game/rally. Random draws are seeded; touches go through the real dispatch.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <ostream>
 #include <string>
@@ -31,65 +33,14 @@
 #include "engine/resources/FileUtils.h"
 #include "engine/resources/SpriteFrame.h"
 #include "engine/resources/SpriteFrameCache.h"
+#include "game/rally/RallyFixture.h"
 #include "harness/EngineHarness.h"
-#include "harness/game/TwinFlight.h"
 #include "Bridge/NativeInterface.h"
 
 namespace {
 
-// A bare match scene that records the scores it is given and how the match ends.
-class HostScene : public GameScene {
-public:
-    static HostScene* create() { return eng::createAutoreleased<HostScene>(); }
-    void gameEnd(bool /*flag*/) override { ++ends; }
-    void setMatchDecided() override { decided = true; }
-    void addScore(long long n) override { scores.push_back(n); }
-    void showGacha() override { ++gachas; }
-    int ends = 0;
-    int gachas = 0;
-    bool decided = false;
-    std::vector<long long> scores;
-};
-
-void loadSheets(int stage) {
-    auto* cache = eng::SpriteFrameCache::getInstance();
-    for (const char* sheet : {"main_gameimage1.plist", "main_gameimage2.plist", "main_back.plist", "main_back_2.plist",
-                              "main_back_3.plist", "main_back_4.plist", "main_back_5.plist"})
-        cache->addSpriteFramesWithFile(sheet);
-    cache->addSpriteFramesWithFile("enemy/enemy_" + std::to_string(stage) + ".plist");
-}
-
-class RampStoryTest : public ::testing::Test {
+class RampStoryTest : public rally_test::RallyFixture<rally_test::RampTraits> {
 protected:
-    void host(int stage = 1) {
-        PrivateUserDefault::setCurrentStage(stage);
-        loadSheets(stage);
-        eng::sys::srand48(7);
-        scene = HostScene::create();
-        layer = GameLayer04::create();
-        ASSERT_NE(layer, nullptr);
-        scene->addChild(layer, 1, 1);
-        harness.director()->runWithScene(scene);
-        harness.step();
-        player = layer->getChildByTag<PlayerSprite*>(GameLayer04::kTagPlayer);
-        opponent = layer->getChildByTag<EnemySprite*>(GameLayer04::kTagOpponent);
-        ASSERT_NE(player, nullptr);
-        ASSERT_NE(opponent, nullptr);
-        ASSERT_EQ(layer->getRealBalls().size(), 15u);
-        ASSERT_EQ(layer->getFakeBalls().size(), 6u);
-    }
-
-    // The tap that starts play without an item, then the first serve reach its flight.
-    void startRally() {
-        PrivateUserDefault::setIsUsingSuperPower(0);
-        harness.tap({10.f, 10.f});
-        harness.advance(1.6f);
-        ASSERT_TRUE(ball(0)->getIsFlying());
-    }
-
-    BallSprite* ball(int i) const { return layer->getRealBalls().at(static_cast<std::size_t>(i)); }
-    eng::Rect box(int tag) const { return layer->getChildByTag(tag)->getBoundingBox(); }
-
     // Holds ball 0 still at `at` with the player under it.
     void holdBall(const eng::Vec2& at) {
         ball(0)->stopAllActions();
@@ -105,51 +56,9 @@ protected:
         const eng::Rect p = player->getBoundingBox();
         return {p.getMidX(), std::min(box(GameLayer04::kTagZone1).getMaxY(), p.getMaxY()) - half - 1.f};
     }
-
-    eng::test::EngineHarness harness;
-    HostScene* scene = nullptr;
-    GameLayer04* layer = nullptr;
-    PlayerSprite* player = nullptr;
-    EnemySprite* opponent = nullptr;
 };
 
 // --- set-up ------------------------------------------------------------------------------
-
-struct StageCase {
-    const char* name;
-    int selectionMode;
-    int storyStage;
-    int endlessStage;
-    int stage;
-    int group;
-    int level;
-};
-void PrintTo(const StageCase& c, std::ostream* os) { *os << c.name; }
-
-class RampSetUpTest : public RampStoryTest, public ::testing::WithParamInterface<StageCase> {};
-
-TEST_P(RampSetUpTest, PlaysTheMapsStageFileOfTheChosenStage) {
-    const StageCase& c = GetParam();
-    PrivateUserDefault::setSelectionMode(c.selectionMode);
-    PrivateUserDefault::setCurrentEndlessStage(c.endlessStage);
-    loadSheets(c.stage);
-    host(c.storyStage);
-    EXPECT_EQ(layer->getStageNumber(), c.stage);
-    EXPECT_EQ(opponent->getType(), c.group);
-    EXPECT_EQ(opponent->getLevel(), c.level);
-    const eng::ValueMap file =
-        eng::FileUtils::getInstance()->getValueMapFromFile("maps/stage_" + std::to_string(c.stage) + ".plist");
-    const int hp = static_cast<int>(file.at("enemy_hp").asFloat());
-    EXPECT_EQ(scene->getEnemyHp(), hp);
-    EXPECT_EQ(scene->getEnemyHpBase(), hp);
-    EXPECT_EQ(layer->getStage().moves.size(), file.at("move_list").asValueVector().size());
-}
-
-INSTANTIATE_TEST_SUITE_P(Stages, RampSetUpTest,
-                         ::testing::Values(StageCase{"StoryStage1", 4, 1, 9, 1, 1, 1},
-                                           StageCase{"StoryStage46IsGroup10", 0, 46, 9, 46, 10, 1},
-                                           StageCase{"EndlessModePlaysEndlessStage", 5, 1, 12, 12, 3, 2}),
-                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(RampStoryTest, BuildsTheTableAndPoolsWithEveryDeckCardPlain) {
     host();
@@ -198,7 +107,7 @@ INSTANTIATE_TEST_SUITE_P(
                       FileCase{"ZeroHitPointsAndWrongTypes",
                                {{"enemy_hp", eng::Value(0)}, {"move_list", eng::Value("x")}, {"speed_list", eng::Value(3)}},
                                1.f, 0}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& row) { return std::string(row.param.name); });
 
 TEST(RampStageFile, MissingFileGivesOneHitPoint) {
     eng::test::EngineHarness harness;
@@ -258,7 +167,7 @@ INSTANTIATE_TEST_SUITE_P(Items, RampItemTest,
                                            ItemCase{"PowerDownSitsOnTheOpponent", 1, 2, 2, 3, 1, 2, 3.f},
                                            ItemCase{"PowerUpSitsOnThePlayer", 2, 2, 2, 15, 2, 1, 3.f},
                                            ItemCase{"StaleChoiceWithNoneLeftPlaysWithout", 2, 0, 0, 0, 0, 0, 1.f}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& row) { return std::string(row.param.name); });
 
 // --- rally -------------------------------------------------------------------------------
 
@@ -284,16 +193,14 @@ TEST_P(RampReturnTest, AReachableBallIsReturnedOnceForItsPoints) {
     EXPECT_EQ(scene->scores, std::vector<long long>{c.points});
     EXPECT_TRUE(ball(0)->getIsHit());
     EXPECT_TRUE(layer->getIsReturned());
-    EXPECT_TRUE(layer->getIsEnemyWalking());
-    const eng::Rect table = box(GameLayer04::kTagTable);
-    EXPECT_LE(std::abs(layer->getEnemyWalkTarget().x - table.getMidX()), 0.22f * table.size.width + 0.01f);
+    expectWalkToTheReturn();
     harness.step(3);
     EXPECT_EQ(scene->scores.size(), 1u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Returns, RampReturnTest,
                          ::testing::Values(ReturnCase{"Plain", 0, 1}, ReturnCase{"WithPowerUp", 2, 2}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& row) { return std::string(row.param.name); });
 
 TEST_F(RampStoryTest, ABallAboveTheReachLineIsNotReturnedButCanStillBeMissed) {
     host();
@@ -348,7 +255,7 @@ TEST_P(RampDragTest, ADragPastAnEdgeStopsThePlayerHalfItsReachFromIt) {
 
 INSTANTIATE_TEST_SUITE_P(Edges, RampDragTest,
                          ::testing::Values(DragCase{"Right", 400.f, true}, DragCase{"Left", -400.f, false}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& row) { return std::string(row.param.name); });
 
 TEST_F(RampStoryTest, ReleasingDuringTheSmashPoseKeepsIt) {
     host();
@@ -401,15 +308,6 @@ TEST_F(RampStoryTest, TheShotAtFiveStartsTheFirstBand) {
     for (int i = 0; i < 10; ++i) (layer->getDecks().flyTypes[i] == FlyTypeNormal ? plain : split) += 1;
     EXPECT_EQ(plain, 5);
     EXPECT_EQ(split, 5);
-}
-
-TEST_F(RampStoryTest, NoShotAfterTheMatchIsOver) {
-    host();
-    startRally();
-    layer->setIsGameOver(true);
-    harness.logs().clear();
-    layer->enemyAfterHit();
-    EXPECT_FALSE(harness.logs().contains(" fly"));
 }
 
 // A fake series whose real ball is not first has no stroke to go on from: its decoys follow one
@@ -555,7 +453,7 @@ INSTANTIATE_TEST_SUITE_P(Ends, RampEndTest,
                          ::testing::Values(EndCase{"Won", true, 3, "+5", 5, 1.0f, false},
                                            EndCase{"LostWith28", false, 28, "+1", 1, 0.6f, false},
                                            EndCase{"LostWith29OpensTheChanceGame", false, 29, "+1", 1, 0.6f, true}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& row) { return std::string(row.param.name); });
 
 TEST_F(RampPanelTest, AQuickCloseStillStoresTheEndsRewardOnce) {
     end(true, 3);
@@ -598,7 +496,7 @@ TEST_P(RampOfferTest, OffersTheVideoAfterEnoughPlayAndSavesTheTimer) {
 INSTANTIATE_TEST_SUITE_P(Offers, RampOfferTest,
                          ::testing::Values(OfferCase{"JustShort", 179.9f, false, 179.9f},
                                            OfferCase{"Enough", 180.f, true, 0.f}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& row) { return std::string(row.param.name); });
 
 TEST_F(RampPanelTest, TheOfferIsTakenOnceAndPaysOnlyOneFinishedVideo) {
     end(false, 19, 200.f);
@@ -638,131 +536,5 @@ TEST_F(RampPanelTest, TheOfferIsTakenOnceAndPaysOnlyOneFinishedVideo) {
     EXPECT_TRUE(layer->getResultMenu()->isEnabled());
     EXPECT_TRUE(layer->getInputLayer()->isTouchEnabled());
 }
-
-// --- values a merge of the rally must keep ---------------------------------------------------
-
-class RampMissLineTest : public RampStoryTest, public ::testing::WithParamInterface<std::pair<float, bool>> {};
-
-// The miss line lies 0.147 of the table's height above the table's foot.
-TEST_P(RampMissLineTest, BallPastTheLineIsMissed) {
-    host();
-    startRally();
-    BallSprite* b = ball(0);
-    b->stopAllActions();
-    const eng::Rect table = box(GameLayer04::kTagTable);
-    const float line = table.getMinY() + 0.147f * table.size.height;
-    b->setPosition({10.f, line + GetParam().first - b->getBoundingBox().size.height / 2.f});
-    harness.step();
-    EXPECT_EQ(layer->getIsMissed(), GetParam().second);
-}
-
-INSTANTIATE_TEST_SUITE_P(Line, RampMissLineTest,
-                         ::testing::Values(std::pair{0.01f, false}, std::pair{-0.01f, true}),
-                         [](const auto& info) { return std::string(info.param.second ? "JustBelow" : "JustAbove"); });
-
-// After a stroke the opponent walks back to the centre at 200 points a second and stops on the
-// first step that passes it.
-TEST_F(RampStoryTest, OpponentWalksBackAtTwoHundredPointsASecond) {
-    host();
-    startRally();
-    const float centre = VisibleRect::center().x;
-    opponent->setPositionX(centre - 12.f);
-    layer->enemyAfterHit();
-    for (int i = 0; i < 60 && !layer->getIsEnemyWalking(); ++i) harness.step();
-    ASSERT_TRUE(layer->getIsEnemyWalking());
-    EXPECT_FLOAT_EQ(layer->getEnemyWalkTarget().x, centre);
-    float x = opponent->getPositionX();
-    while (layer->getIsEnemyWalking()) {
-        ASSERT_LE(x, centre);
-        harness.step();
-        EXPECT_NEAR(opponent->getPositionX() - x, 200.f / 60.f, 1e-3f);
-        x = opponent->getPositionX();
-    }
-    EXPECT_GT(x, centre);
-    harness.step();
-    EXPECT_EQ(opponent->getPositionX(), x);
-}
-
-class RampPanelPicturesTest : public RampPanelTest, public ::testing::WithParamInterface<bool> {};
-
-TEST_P(RampPanelPicturesTest, NameTheOutcomeAndTheReward) {
-    const bool won = GetParam();
-    end(won, 0);
-    std::vector<std::string> frames;
-    for (eng::Node* child : layer->getChildren()) {
-        auto* sprite = dynamic_cast<eng::Sprite*>(child);
-        if (child->getTag() == GameLayer04::kTagPanelPicture && sprite && sprite->getSpriteFrame())
-            frames.push_back(sprite->getSpriteFrame()->getName());
-    }
-    const std::vector<std::string> expected = {won ? "main_result_win.png" : "main_result_lose.png",
-                                               won ? "main_result_5get.png" : "main_result_1get.png",
-                                               "main_result_frame_diamond.png"};
-    EXPECT_EQ(frames, expected);
-}
-
-INSTANTIATE_TEST_SUITE_P(Outcomes, RampPanelPicturesTest, ::testing::Bool(),
-                         [](const auto& info) { return std::string(info.param ? "Won" : "Lost"); });
-
-// --- which flight each shot starts -----------------------------------------------------------
-
-using Ctx = game_test::LaunchContext;
-
-struct RampShotCase {
-    const char* name;
-    int code;
-    game_test::FlightCall call;
-    bool picksLanding;  // the landing index is cleared before the call
-};
-void PrintTo(const RampShotCase& c, std::ostream* os) { *os << c.name; }
-
-const RampShotCase kRampShots[] = {
-    {"Plain", 1, [](BallSprite& b, const Ctx&) { b.flyForEndless(); }, true},
-    {"Fast", 2, [](BallSprite& b, const Ctx&) { b.flyFast(1.f); }, true},
-    {"ZigZag", 3, [](BallSprite& b, const Ctx&) { b.flyZigZagForEndless(); }, true},
-    {"Pause", 4, [](BallSprite& b, const Ctx& c) { b.flyPauseForEndless(c.playerAt); }, true},
-    {"Number7", 5, [](BallSprite& b, const Ctx& c) { b.flyNumber7(c.opponentAt); }, true},
-    {"Seperate", 6, [](BallSprite& b, const Ctx& c) { b.flySeperate(*c.fakes, 3); }, true},
-    {"Curve", 9, [](BallSprite& b, const Ctx&) { b.flyCurveForEndless(); }, true},
-    {"Slider", 10, [](BallSprite& b, const Ctx&) { b.flySliderForEndless(); }, true},
-    {"Spin", 11, [](BallSprite& b, const Ctx&) { b.flySpinForEndless(); }, true},
-    {"N", 12, [](BallSprite& b, const Ctx& c) { b.flyNForEndless(c.opponentAt); }, true},
-    {"Demon", 13, [](BallSprite& b, const Ctx&) { b.flyForEndless(); }, false},
-    {"DemonFast", 14, [](BallSprite& b, const Ctx&) { b.flyFast(9.f / 7.f); }, false},
-    {"DemonBlink", 15, [](BallSprite& b, const Ctx&) { b.flyBlinkForEndless(); }, false},
-    {"DemonCurve", 16, [](BallSprite& b, const Ctx&) { b.flyCurveForEndless(); }, false},
-    {"DemonSlider", 17, [](BallSprite& b, const Ctx&) { b.flySliderForEndless(); }, false},
-};
-
-class RampShotTest : public RampStoryTest, public ::testing::WithParamInterface<RampShotCase> {};
-
-// The ramp deals the case's shot (a plain card under score 6, a demon card inside a series under
-// score 106) to an idle ball whose landing index the opponent has preset.
-TEST_P(RampShotTest, ShotStartsItsFlightFromItsLandingIndex) {
-    const RampShotCase& c = GetParam();
-    host();
-    startRally();
-    ball(0)->reset();
-    player->setPositionX(-500.f);
-    const bool demon = c.code >= 13;
-    EndlessDecks& decks = layer->getDecks();
-    (demon ? decks.demons.data() : decks.flyTypes.data())[0] = c.code;
-    decks.deckCursor = decks.demonCursor = 0;
-    scene->setScore(demon ? 106 : 6);
-    if (demon) opponent->setIsInDemonMode(true, 0.6f);
-    game_test::scriptDraws(1);
-    opponent->setCurrentBallIndex(5);
-    opponent->setCurrentBallPosition(3);
-    layer->enemyAfterHit();
-    BallSprite* launched = ball(5);
-    ASSERT_TRUE(launched->isVisible());
-    EXPECT_EQ(launched->getIsInDemonMode(), demon);
-    game_test::TwinFlight twin(launched, layer);
-    twin.fly(launched, c.picksLanding ? -1 : 3, opponent->getPosition(), player->getPosition(), c.call);
-    EXPECT_EQ(opponent->getCurrentBallPosition(), twin.twin->getCurrentPositionIndex());
-    EXPECT_EQ(twin.firstParting(harness, launched, 120), -1);
-}
-
-INSTANTIATE_TEST_SUITE_P(Shots, RampShotTest, ::testing::ValuesIn(kRampShots),
-                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -81,7 +81,7 @@ INSTANTIATE_TEST_SUITE_P(
                       RowCase{"WidePortraitAndroid", {768.f, 1024.f}, 3, 0.9f, 135.f, 150.f},
                       RowCase{"WidePortraitOtherPlatform", {768.f, 1024.f}, 1, 0.9f, 135.f, 150.f},
                       RowCase{"TwoByThreeAndroid", {640.f, 960.f}, 3, 0.9f, 243.f, 270.f}),
-    [](const ::testing::TestParamInfo<RowCase>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<RowCase>& row) { return std::string(row.param.name); });
 
 // --- endless layout -----------------------------------------------------------------------------
 
@@ -153,7 +153,7 @@ INSTANTIATE_TEST_SUITE_P(
                       RecordCase{"TieWithTheBest", 800, 800, false, true},
                       RecordCase{"BelowTheBest", 799, 800, false, false},
                       RecordCase{"FirstRunWhileTutorialDue", 900, 900, true, false}),
-    [](const ::testing::TestParamInfo<RecordCase>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<RecordCase>& row) { return std::string(row.param.name); });
 
 TEST_F(ResultTest, EnteringReportsTheResultSceneAndPlaysTheResultTuneAfterTheTransition) {
     auto* result = runEndless(5);
@@ -199,7 +199,7 @@ INSTANTIATE_TEST_SUITE_P(Stages, StoryLayoutTest,
                                                      false},
                                            StoryCase{"AfterStage50", 50, "ending_logo_gameclear.png",
                                                      "ending_cutin_10.png", true}),
-                         [](const ::testing::TestParamInfo<StoryCase>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<StoryCase>& row) { return std::string(row.param.name); });
 
 TEST_F(ResultTest, StoryButtonsStandOnTheRowAndTheLogoCentresAboveThem) {
     PrivateUserDefault::setCurrentStage(11);
@@ -324,7 +324,7 @@ TEST_P(LeaveTest, ButtonStopsTheTuneReportsItsEventAndFadesToTheNextScreen) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Buttons, LeaveTest, ::testing::ValuesIn(leaveCases()),
-                         [](const ::testing::TestParamInfo<LeaveCase>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<LeaveCase>& row) { return std::string(row.param.name); });
 
 TEST_F(ResultTest, TitleButtonPressedTwiceStartsOneSceneChange) {
     auto* result = runEndless(40);

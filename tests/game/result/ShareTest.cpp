@@ -59,7 +59,7 @@ INSTANTIATE_TEST_SUITE_P(
                  "[エンドレスモード] SCORE : 5000000000\n#ブリンドルマーシュ\n"},
         TextCase{"LastBoss", GameModeStory, 0, 50, "ラスボス撃破！これで俺も卓球王！！\n#ブリンドルマーシュ\n"},
         TextCase{"Boss", GameModeStory, 0, 46, "ボス撃破！また一つ卓球の腕が磨かれた。\n#ブリンドルマーシュ\n"}),
-    [](const ::testing::TestParamInfo<TextCase>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<TextCase>& row) { return std::string(row.param.name); });
 
 // --- the share button ---------------------------------------------------------------------------
 
@@ -141,7 +141,7 @@ TEST_P(PermissionAnswerTest, WithoutThePermissionTheAnswerSharesOnce) {
 
 INSTANTIATE_TEST_SUITE_P(Answers, PermissionAnswerTest,
                          ::testing::Values(AnswerCase{"Granted", true, true}, AnswerCase{"Refused", false, false}),
-                         [](const ::testing::TestParamInfo<AnswerCase>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<AnswerCase>& row) { return std::string(row.param.name); });
 
 TEST_F(ShareTest, AGrantBeforeTheCaptureEndsWaitsForThePicture) {
     host.permissionHeld = false;

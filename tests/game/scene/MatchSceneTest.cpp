@@ -98,7 +98,7 @@ TEST_P(MatchLayerChoiceTest, FollowsModeAndPendingTutorial) {
     ASSERT_NE(scene, nullptr);
     EXPECT_TRUE(c.isExpected(scene));
     ASSERT_NE(scene->getInputLayer(), nullptr);
-    EXPECT_EQ(scene->getInputLayer()->getGameScene(), scene);
+    EXPECT_EQ(scene->getInputLayer()->getInputHost(), static_cast<InputHost*>(scene));
     // A pending tutorial starts at once, with every touch going to the tutorial.
     EXPECT_EQ(scene->getIsGameStart(), c.tutorial);
     EXPECT_EQ(scene->getInputLayer()->getIsNotGameLayer(), c.tutorial);
@@ -114,7 +114,7 @@ INSTANTIATE_TEST_SUITE_P(
                   [](const GameScene* s) { return s->getGameLayerEndless() != nullptr; }},
         LayerCase{"EndlessTutorial", GameModeEndless, true,
                   [](const GameScene* s) { return s->getGameLayerEndlessTutorial() != nullptr; }}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& row) { return std::string(row.param.name); });
 
 TEST_F(SceneTest, FirstTouchUpStartsPlayAndOpensThePauseButton) {
     PrivateUserDefault::setCurrentStage(3);
@@ -185,7 +185,7 @@ HitsCase thirtyHits() {
 INSTANTIATE_TEST_SUITE_P(Hits, StoryHitsTest,
                          ::testing::Values(thirtyHits(), HitsCase{"Base7DoubleHit", 7, {2, 2, 2, 2}, {72.f, 44.f, 16.f, 0.f}},
                                            HitsCase{"NoBase", 0, {1, 1}, {100.f, 0.f}}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& row) { return std::string(row.param.name); });
 
 TEST_F(SceneTest, EndlessNewBestBannerSlidesInOnceWhenTheBestIsPassed) {
     PrivateUserDefault::setEndlessBestScore(1, 3);
@@ -268,7 +268,7 @@ TEST_P(BossCutInTest, HoldsInputAndMusicForFourAndAHalfSeconds) {
 
 INSTANTIATE_TEST_SUITE_P(Bosses, BossCutInTest,
                          ::testing::Values(BossCase{"Stage5", 5, 1, 5}, BossCase{"Stage50", 50, 10, 5}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& row) { return std::string(row.param.name); });
 
 TEST_F(SceneTest, BossStageWithoutItsBannerStillGivesInputAndMusic) {
     eng::SpriteFrameCache::getInstance()->removeSpriteFramesFromFile("main_cut_in.plist");
@@ -305,7 +305,7 @@ TEST_P(MissingPicturesTest, MatchIsStillPlayedWithoutItsHud) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, MissingPicturesTest, ::testing::Values(GameModeStory, GameModeEndless),
-                         [](const auto& info) { return info.param == GameModeStory ? "Story" : "Endless"; });
+                         [](const auto& row) { return row.param == GameModeStory ? "Story" : "Endless"; });
 
 }  // namespace
 }  // namespace scene_test

@@ -160,7 +160,7 @@ INSTANTIATE_TEST_SUITE_P(Tables, BestTableTest,
                                            TableCase{"TieGoesBelow", {100, 50, 0}, 50, {100, 50, 50}},
                                            TableCase{"NewTop", {100, 50, 20}, 150, {150, 100, 50}},
                                            TableCase{"NothingBeaten", {0, 0, 0}, 0, {0, 0, 0}}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& row) { return std::string(row.param.name); });
 
 TEST_F(SceneTest, BestPointOfAnUnknownModeIsZeroAndWritesNothing) {
     GameScene::setBestPoint(static_cast<GameMode>(7), 1, 9);
@@ -252,7 +252,7 @@ INSTANTIATE_TEST_SUITE_P(
                       StoryEndCase{"BossWinOnStage10", 10, true, 10, 11, 11, Next::StoryResult, 0.3f, false},
                       StoryEndCase{"WinOnStage50", 50, true, 50, 50, 50, Next::StoryResult, 0.3f, false},
                       StoryEndCase{"ReplayOfStage3", 3, true, 20, 4, 20, Next::StageMap, 0.3f, true}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& row) { return std::string(row.param.name); });
 
 // --- a decided match and the chance game -------------------------------------------------------
 

@@ -10,7 +10,7 @@
 #include "Input/InputLayer.h"
 #include "Match/GameScene.h"
 #include "Match/MatchLayer.h"
-#include "Sprites/TouchDelegate.h"
+#include "Input/TouchDelegate.h"
 #include "Utils/PrivateUserDefault.h"
 #include "engine/audio/SimpleAudioEngine.h"
 #include "engine/director/Director.h"

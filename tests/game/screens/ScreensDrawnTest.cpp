@@ -111,7 +111,7 @@ TEST_F(ScreensDrawn, TitleMapRallyAndResultPanelAreNotBlankAndDiffer) {
     boot.harness().advance(1.f);
     shots.push_back(keep("result_panel"));
 
-    const std::size_t pixels = 640 * 960;
+    const std::size_t pixels = std::size_t{640} * 960;
     for (std::size_t i = 0; i < shots.size(); ++i) {
         ASSERT_EQ(shots[i].width, 640) << i;
         ASSERT_EQ(shots[i].height, 960) << i;
@@ -218,6 +218,6 @@ TEST_P(TableOnEveryHeight, TableIsGreenWhereTheRallyExpectsIt) {
 INSTANTIATE_TEST_SUITE_P(Heights, TableOnEveryHeight,
                          ::testing::Values(Height{"480", {640.f, 960.f}, 480.f}, Height{"427", {640.f, 854.f}, 427.f},
                                            Height{"568", {640.f, 1136.f}, 568.f}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& row) { return std::string(row.param.name); });
 
 }  // namespace

@@ -47,7 +47,7 @@ INSTANTIATE_TEST_SUITE_P(Frames, LaunchFrameTest,
                                            FrameCase{"Landscape", {960, 640}, {480, 320}, {480, 320}},
                                            FrameCase{"Square", {800, 800}, {480, 320}, {480, 480}},
                                            FrameCase{"TallPortrait", {640, 1136}, {320, 480}, {320, 568}}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& row) { return std::string(row.param.name); });
 
 class LaunchTest : public ::testing::Test {
 protected:

@@ -111,7 +111,7 @@ INSTANTIATE_TEST_SUITE_P(Scenes, BackgroundElsewhereTest,
                          ::testing::Values(ElsewhereCase{"OtherScreen", false, false, false},
                                            ElsewhereCase{"BeforeTheStartTap", true, false, false},
                                            ElsewhereCase{"FinishedMatch", true, true, true}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& row) { return std::string(row.param.name); });
 
 TEST_F(LifecycleTest, ForegroundLeavesSwitchedOffAudioPaused) {
     show(eng::Scene::create());
@@ -162,7 +162,7 @@ INSTANTIATE_TEST_SUITE_P(Absences, AbsenceTest,
                                            AbsenceCase{"ThreeHours", 10800, 10800.f},
                                            AbsenceCase{"ADay", 86400, 10800.f},
                                            AbsenceCase{"ClockSetBack", -20000, 42.5f}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& row) { return std::string(row.param.name); });
 
 TEST_F(LifecycleTest, ForegroundWithoutAStoredTimeOffCountsFromZero) {
     // A fresh store: "key_time_off" reads 0, so any real clock is more than three hours later.

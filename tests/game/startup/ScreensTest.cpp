@@ -109,7 +109,7 @@ INSTANTIATE_TEST_SUITE_P(Stages, StartLevelTest,
                          ::testing::Values(StartCase{1, true, 1}, StartCase{5, false, 1}, StartCase{6, false, 2},
                                            StartCase{12, false, 3}, StartCase{45, false, 9},
                                            StartCase{46, false, 10}, StartCase{50, false, 10}),
-                         [](const auto& info) { return "Stage" + std::to_string(info.param.stage); });
+                         [](const auto& row) { return "Stage" + std::to_string(row.param.stage); });
 
 TEST_F(ScreensTest, StartLevelDoesNothingWhileTheItemTutorialPanelIsUp) {
     PrivateUserDefault::setCurrentStage(1);
@@ -155,6 +155,6 @@ INSTANTIATE_TEST_SUITE_P(Steps, MapTutorialTest,
                                            TutorialCase{"StepOne", true, 1, false},
                                            TutorialCase{"StepThree", true, 3, false},
                                            TutorialCase{"TutorialOver", false, 2, false}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& row) { return std::string(row.param.name); });
 
 }  // namespace

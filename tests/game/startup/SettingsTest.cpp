@@ -180,7 +180,7 @@ INSTANTIATE_TEST_SUITE_P(Stages, StageGuardTest,
                                            GuardCase{"FarAboveIgnored", 12, 1000, 12, false},
                                            GuardCase{"Stage50Stored", 12, 50, 50, true},
                                            GuardCase{"LowerStored", 12, 3, 3, true}),
-                         [](const auto& info) { return std::string(info.param.what); });
+                         [](const auto& row) { return std::string(row.param.what); });
 
 TEST_F(SettingsTest, UnlockedStageNeverGoesDown) {
     PUD::setUnlockedStage(5);
@@ -253,8 +253,8 @@ INSTANTIATE_TEST_SUITE_P(Scores, ScoreRangeTest,
                                            ScoreCase{2147483648LL, 2147483647LL},
                                            ScoreCase{4294967296LL + 5, 2147483647LL},
                                            ScoreCase{-3000000000LL, -2147483648LL}),
-                         [](const auto& info) {
-                             const long long v = info.param.written;
+                         [](const auto& row) {
+                             const long long v = row.param.written;
                              return (v < 0 ? "Minus" : "") + std::to_string(v < 0 ? -v : v);
                          });
 

@@ -82,7 +82,7 @@ TEST_P(PlayPathTest, EveryPlayPathHonoursItsSwitch) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Switches, PlayPathTest, ::testing::Values(true, false),
-                         [](const auto& info) { return info.param ? "SoundOff" : "MusicOff"; });
+                         [](const auto& row) { return row.param ? "SoundOff" : "MusicOff"; });
 
 TEST_F(SoundManagerTest, PlayWhileSoundIsOffReturnsZeroAndRemembersNothing) {
     auto* m = manager(true);

@@ -223,7 +223,7 @@ protected:
 
 class EveryFrame : public MatchFramesTest, public ::testing::WithParamInterface<bool> {};
 
-std::string drawnOrNot(const ::testing::TestParamInfo<bool>& info) { return info.param ? "Drawn" : "Headless"; }
+std::string drawnOrNot(const ::testing::TestParamInfo<bool>& row) { return row.param ? "Drawn" : "Headless"; }
 
 // --- story -----------------------------------------------------------------------------------------
 

@@ -58,6 +58,7 @@ INSTANTIATE_TEST_SUITE_P(
         NumberCase{"ShippedHitPoints", eng::Value(58), 58.f, std::nullopt, std::nullopt},
         NumberCase{"FractionOfHitPoints", eng::Value(12.9), 12.9f, std::nullopt, std::nullopt},
         NumberCase{"TopSpeed", eng::Value(10), 10.f, 10.f, std::nullopt},
+        NumberCase{"JustPastTopSpeed", eng::Value(10.5), 10.5f, std::nullopt, std::nullopt},
         NumberCase{"LowestSpeed", eng::Value(0.1), std::nullopt, 0.1f, 0.1f},
         NumberCase{"BelowLowestSpeed", eng::Value(0.09), std::nullopt, std::nullopt, std::nullopt},
         NumberCase{"IntMax", eng::Value(INT_MAX), 2147483648.f, std::nullopt, std::nullopt},
@@ -73,7 +74,7 @@ INSTANTIATE_TEST_SUITE_P(
         NumberCase{"Zero", eng::Value(0), std::nullopt, std::nullopt, std::nullopt},
         NumberCase{"NumberAsText", eng::Value("12"), std::nullopt, std::nullopt, std::nullopt},
         NumberCase{"Boolean", eng::Value(true), std::nullopt, std::nullopt, std::nullopt}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& row) { return std::string(row.param.name); });
 
 eng::Value list(std::initializer_list<double> values) {
     eng::ValueVector out;

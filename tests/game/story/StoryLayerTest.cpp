@@ -1,8 +1,10 @@
-// The story match layer in a story match scene that picks it itself: set-up from the stage file,
-// power items, the serve, the opponent's shots, the per-frame judgement (hit, return, miss, final
-// blow) and the drag. Touches go through the real dispatch; random draws are seeded.
+// The story match layer in a story match scene that picks it itself: set-up, its stage files, power
+// items, the serve, the opponent's shots, the per-frame judgement (hit, return, miss, final blow),
+// the drag and the result panel. What it plays as the other story-ball layers do is in
+// game/rally. Touches go through the real dispatch; random draws are seeded.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <ostream>
@@ -34,21 +36,10 @@
 #include "engine/resources/SpriteFrame.h"
 #include "engine/resources/SpriteFrameCache.h"
 #include "engine/storage/UserDefault.h"
+#include "game/rally/RallyFixture.h"
 #include "harness/EngineHarness.h"
-#include "harness/game/TwinFlight.h"
 
 namespace {
-
-// A story scene that records how the match ends instead of leaving for the next screen.
-class StoryScene : public GameScene {
-public:
-    static StoryScene* create() {
-        auto* scene = new (std::nothrow) StoryScene();
-        return eng::finishCreate(scene, scene && scene->initWithGameMode(GameModeStory));
-    }
-    void gameEnd(bool flag) override { ends.push_back(flag); }
-    std::vector<bool> ends;
-};
 
 std::size_t played(const std::string& sound) {
     std::size_t n = 0;
@@ -57,52 +48,10 @@ std::size_t played(const std::string& sound) {
     return n;
 }
 
-void loadSheets(int stage) {
-    auto* cache = eng::SpriteFrameCache::getInstance();
-    for (const char* sheet : {"main_gameimage1.plist", "main_gameimage2.plist", "main_gameimage3.plist",
-                              "main_select.plist", "main_cut_in.plist", "main_cut_in_2.plist", "main_back.plist",
-                              "main_back_2.plist", "main_back_3.plist", "main_back_4.plist", "main_back_5.plist"})
-        cache->addSpriteFramesWithFile(sheet);
-    cache->addSpriteFramesWithFile("enemy/enemy_" + std::to_string(stage) + ".plist");
-}
-
-class StoryLayerTest : public ::testing::Test {
+class StoryLayerTest : public rally_test::RallyFixture<rally_test::StoryTraits> {
 protected:
-    void SetUp() override {
-        eng::UserDefault::getInstance()->resetForTests();
-        PrivateUserDefault::setShowTutorial(false);
-    }
-
-    void host(int stage = 1) {
-        PrivateUserDefault::setCurrentStage(stage);
-        loadSheets(PrivateUserDefault::getSelectionMode() == 5 ? PrivateUserDefault::getCurrentEndlessStage() : stage);
-        eng::sys::srand48(7);
-        scene = StoryScene::create();
-        ASSERT_NE(scene, nullptr);
-        harness.director()->runWithScene(scene);
-        harness.step(2);
-        layer = scene->getGameLayer3();
-        ASSERT_NE(layer, nullptr);
-        player = layer->getChildByTag<PlayerSprite*>(GameLayer03::kTagPlayer);
-        opponent = layer->getChildByTag<EnemySprite*>(GameLayer03::kTagOpponent);
-        ASSERT_NE(player, nullptr);
-        ASSERT_NE(opponent, nullptr);
-        ASSERT_EQ(layer->getRealBalls().size(), 15u);
-    }
-
-    // The tap that starts play, then the serve and the first flight of ball 0.
-    void startRally(float serveDelay = 1.f) {
-        harness.tap({160.f, 200.f});
-        harness.step();
-        ASSERT_TRUE(scene->getIsGameStart());
-        harness.advance(serveDelay + 0.6f);
-        ASSERT_TRUE(layer->getIsStarted());
-        ASSERT_TRUE(ball(0)->getIsFlying());
-        ASSERT_FALSE(layer->getIsBallReturned());
-    }
-
-    BallSprite* ball(int i) const { return layer->getRealBalls().at(static_cast<std::size_t>(i)); }
-    eng::Rect box(int tag) const { return layer->getChildByTag(tag)->getBoundingBox(); }
+    // The tap that starts play, then the serve `serveDelay` later and the first flight of ball 0.
+    void startRally(float serveDelay = 1.f) { rally_test::StoryTraits::startRally(harness, *scene, *layer, serveDelay); }
 
     // Holds ball 0 still, its top edge just inside the hit window, at x.
     void holdBallAt(float x) {
@@ -114,56 +63,9 @@ protected:
         ASSERT_TRUE(player->getBoundingBox().intersectsRect(b->getBoundingBox()));
     }
     void holdBallOnPlayer() { holdBallAt(player->getPositionX()); }
-
-    eng::test::EngineHarness harness;
-    StoryScene* scene = nullptr;
-    GameLayer03* layer = nullptr;
-    PlayerSprite* player = nullptr;
-    EnemySprite* opponent = nullptr;
 };
 
 // --- set-up ------------------------------------------------------------------------------
-
-struct StageCase {
-    const char* name;
-    int selectionMode;
-    int storyStage;
-    int endlessStage;
-    int stage;
-    int group;
-    int level;
-};
-void PrintTo(const StageCase& c, std::ostream* os) { *os << c.name; }
-
-class StorySetUpTest : public StoryLayerTest, public ::testing::WithParamInterface<StageCase> {};
-
-TEST_P(StorySetUpTest, PlaysTheStageFileOfTheChosenStage) {
-    const StageCase& c = GetParam();
-    PrivateUserDefault::setSelectionMode(c.selectionMode);
-    PrivateUserDefault::setCurrentEndlessStage(c.endlessStage);
-    host(c.storyStage);
-    EXPECT_EQ(layer->getStageNumber(), c.stage);
-    EXPECT_EQ(opponent->getType(), c.group);
-    EXPECT_EQ(opponent->getLevel(), c.level);
-
-    const eng::ValueMap file =
-        eng::FileUtils::getInstance()->getValueMapFromFile("maps/stage_" + std::to_string(c.stage) + ".plist");
-    ASSERT_FALSE(file.empty());
-    const int hp = static_cast<int>(file.at("enemy_hp").asFloat());
-    EXPECT_EQ(scene->getEnemyHp(), hp);
-    EXPECT_EQ(scene->getEnemyHpBase(), hp);
-    EXPECT_EQ(layer->getStage().moves.size(), file.at("move_list").asValueVector().size());
-    EXPECT_EQ(layer->getStage().speeds.front(), file.at("speed_list").asValueVector().front().asFloat());
-}
-
-INSTANTIATE_TEST_SUITE_P(Stages, StorySetUpTest,
-                         ::testing::Values(StageCase{"Stage1", 4, 1, 9, 1, 1, 1},
-                                           StageCase{"BossStage5", 0, 5, 9, 5, 1, 5},
-                                           StageCase{"Stage6IsGroup2", 4, 6, 9, 6, 2, 1},
-                                           StageCase{"Stage46IsGroup10", 4, 46, 9, 46, 10, 1},
-                                           StageCase{"Stage50", 4, 50, 9, 50, 10, 5},
-                                           StageCase{"EndlessModePlaysEndlessStage", 5, 1, 12, 12, 3, 2}),
-                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(StoryLayerTest, BuildsTheActorsUnderTheirTagsWithHiddenBallPools) {
     host();
@@ -196,78 +98,7 @@ TEST_F(StoryLayerTest, BuildsTheActorsUnderTheirTagsWithHiddenBallPools) {
     }
 }
 
-// --- stage files -------------------------------------------------------------------------
-
-struct FileCase {
-    const char* name;
-    eng::ValueMap map;
-    float hp;
-    std::vector<std::string> moves;
-    std::vector<float> speeds;
-};
-void PrintTo(const FileCase& c, std::ostream* os) { *os << c.name; }
-
-eng::ValueVector strings(std::initializer_list<const char*> items) {
-    eng::ValueVector v;
-    for (const char* s : items) v.emplace_back(s);
-    return v;
-}
-
-// Puts a stage file for `stage` ahead of the shipped ones.
-void overrideStage(eng::test::EngineHarness& harness, int stage, const eng::ValueMap& map) {
-    const std::string dir = harness.writableDir() + "stages/";
-    std::filesystem::create_directories(dir + "maps");
-    ASSERT_TRUE(eng::FileUtils::getInstance()->writeValueMapToFile(map, dir + "maps/stage_" + std::to_string(stage) + ".plist"));
-    auto* files = eng::FileUtils::getInstance();
-    std::vector<std::string> roots{dir};
-    for (const std::string& root : files->getResourceRoots()) roots.push_back(root);
-    files->setResourceRoots(roots);
-}
-
-class StoryStageFileTest : public ::testing::TestWithParam<FileCase> {
-protected:
-    eng::test::EngineHarness harness;
-};
-
-TEST_P(StoryStageFileTest, FillsWhatTheFileLacks) {
-    const FileCase& c = GetParam();
-    overrideStage(harness, 7, c.map);
-    const StoryStage stage = readStoryStage(7);
-    EXPECT_FLOAT_EQ(stage.enemyHp, c.hp);
-    EXPECT_EQ(stage.moves, c.moves);
-    EXPECT_EQ(stage.speeds, c.speeds);
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Files, StoryStageFileTest,
-    ::testing::Values(
-        FileCase{"Complete",
-                 {{"enemy_hp", eng::Value(12.9)},
-                  {"move_list", eng::Value(strings({"FlyTypeFast", "FlyTypeSpin"}))},
-                  {"speed_list", eng::Value(eng::ValueVector{eng::Value(0.5), eng::Value(2)})}},
-                 12.9f, {"FlyTypeFast", "FlyTypeSpin"}, {0.5f, 2.f}},
-        FileCase{"ShortSpeedList",
-                 {{"enemy_hp", eng::Value(4)},
-                  {"move_list", eng::Value(strings({"FlyTypeFast", "FlyTypeSpin", "FlyTypeN"}))},
-                  {"speed_list", eng::Value(eng::ValueVector{eng::Value(0.5)})}},
-                 4.f, {"FlyTypeFast", "FlyTypeSpin", "FlyTypeN"}, {0.5f, 1.f, 1.f}},
-        FileCase{"EmptyMoveListAndNoHitPoints",
-                 {{"move_list", eng::Value(eng::ValueVector{})}, {"speed_list", eng::Value(eng::ValueVector{})}},
-                 1.f, {"FlyTypeNormal"}, {1.f}},
-        FileCase{"ZeroHitPointsAndWrongTypes",
-                 {{"enemy_hp", eng::Value(0.5)}, {"move_list", eng::Value("FlyTypeFast")}, {"speed_list", eng::Value(3)}},
-                 1.f, {"FlyTypeNormal"}, {1.f}}),
-    [](const auto& info) { return std::string(info.param.name); });
-
-TEST_F(StoryLayerTest, FractionalHitPointsReachTheSceneTruncated) {
-    overrideStage(harness, 3,
-                  {{"enemy_hp", eng::Value(12.9)},
-                   {"move_list", eng::Value(strings({"FlyTypeFast"}))},
-                   {"speed_list", eng::Value(eng::ValueVector{eng::Value(1.0)})}});
-    host(3);
-    EXPECT_EQ(scene->getEnemyHp(), 12);
-    EXPECT_EQ(scene->getEnemyHpBase(), 12);
-}
+// --- shot names ---------------------------------------------------------------------------
 
 TEST(StoryShotNames, NamesGiveTheirFlightAndEverythingElseThePlainOne) {
     const std::pair<const char*, int> cases[] = {
@@ -340,7 +171,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ItemCase{"PowerDownNotOwnedPlaysWithout", 1, 0, 2, 0, 0, 2, 1.f},
                       // A count of -1 is stored as 0: counters never go below zero.
                       ItemCase{"PowerUpNotOwnedPlaysWithout", 2, 3, -1, 0, 3, 0, 1.f}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& row) { return std::string(row.param.name); });
 
 TEST_F(StoryLayerTest, PowerDownSlowsEveryFlightByThirtyPercent) {
     PrivateUserDefault::setIsUsingSuperPower(1);
@@ -403,12 +234,7 @@ TEST_P(StoryHitTest, HitReturnsTheBallAndScoresThroughTheScene) {
     EXPECT_TRUE(ball(0)->getIsHit());
     EXPECT_TRUE(layer->getIsBallReturned());
     EXPECT_FALSE(layer->getIsGameOver());
-    const eng::Rect table = box(GameLayer03::kTagTable);
-    const eng::Vec2 target = layer->getWalkTarget();
-    EXPECT_TRUE(layer->getIsEnemyWalking());
-    EXPECT_GE(target.x, table.getMidX() - 0.22f * table.size.width - 0.01f);
-    EXPECT_LE(target.x, table.getMidX() + 0.22f * table.size.width + 0.01f);
-    EXPECT_FLOAT_EQ(target.y, opponent->getBoundingBox().getMidY());
+    expectWalkToTheReturn();
 
     // The returned ball cannot be hit again before the opponent's next flight.
     holdBallOnPlayer();
@@ -420,7 +246,7 @@ TEST_P(StoryHitTest, HitReturnsTheBallAndScoresThroughTheScene) {
 INSTANTIATE_TEST_SUITE_P(Damage, StoryHitTest,
                          ::testing::Values(DamageCase{"Plain", 0, 1}, DamageCase{"PowerUpDoubles", 2, 2},
                                            DamageCase{"PowerDownKeepsOne", 1, 1}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& row) { return std::string(row.param.name); });
 
 TEST_F(StoryLayerTest, ReturnedBallReachingTheFarEndIsStruckAgain) {
     host();
@@ -465,7 +291,7 @@ INSTANTIATE_TEST_SUITE_P(Edges, StoryWindowTest,
                                            WindowCase{"OnRightEdge", 0.f, true, true},
                                            WindowCase{"JustLeftOfTheBox", -0.5f, false, false},
                                            WindowCase{"JustRightOfTheBox", 0.5f, true, false}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& row) { return std::string(row.param.name); });
 
 TEST_F(StoryLayerTest, BallAboveTheHitWindowIsNotHit) {
     host();
@@ -580,7 +406,7 @@ INSTANTIATE_TEST_SUITE_P(Drags, StoryDragTest,
                          ::testing::Values(DragCase{"SmallRight", 30.f, 0}, DragCase{"SmallLeft", -30.f, 0},
                                            DragCase{"PastTheRightEdge", 150.f, 1},
                                            DragCase{"PastTheLeftEdge", -150.f, -1}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& row) { return std::string(row.param.name); });
 
 TEST_F(StoryLayerTest, CancelledTouchEndsTheDragSoTheNextOneStartsFresh) {
     host();
@@ -680,7 +506,7 @@ INSTANTIATE_TEST_SUITE_P(Rewards, StoryCountUpTest,
                                                      {"26", "27", "28", "29", "30"}, 30, true},
                                            CountCase{"LossFrom29ReachesTheChance", false, 29, {"30"}, 30, true},
                                            CountCase{"LossFrom3", false, 3, {"4"}, 4, false}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& row) { return std::string(row.param.name); });
 
 TEST_F(StoryResultTest, PanelCountsThePlayAndSlidesOntoTheCentre) {
     PrivateUserDefault::setPlayCount(6);
@@ -718,6 +544,38 @@ TEST_F(StoryResultTest, LeavingTheStageBeforeTheCountUpStoresTheRewardOnce) {
     EXPECT_EQ(PrivateUserDefault::getDiamond(), 9);
 }
 
+struct StoreCase {
+    const char* name;
+    float closeAt;  // seconds after the panel opens; < 0: never closed
+    float leaveAt;  // then the layer leaves the stage this much later
+};
+void PrintTo(const StoreCase& c, std::ostream* os) { *os << c.name; }
+
+class StoryRewardStoreTest : public StoryResultTest, public ::testing::WithParamInterface<StoreCase> {};
+
+// Whichever comes first, the close, the count-up or the layer leaving stores the reward; what
+// comes after stores nothing more.
+TEST_P(StoryRewardStoreTest, TheWinRewardIsStoredOnce) {
+    const StoreCase& c = GetParam();
+    decide(true, 10);
+    if (c.closeAt >= 0.f) {
+        harness.advance(c.closeAt);
+        press(layer->getCloseButton());
+        EXPECT_EQ(PrivateUserDefault::getDiamond(), 15);
+    }
+    harness.advance(c.leaveAt);
+    layer->removeFromParentAndCleanup(true);
+    EXPECT_EQ(PrivateUserDefault::getDiamond(), 15);
+    harness.advance(1.f);
+    EXPECT_EQ(PrivateUserDefault::getDiamond(), 15);
+}
+
+INSTANTIATE_TEST_SUITE_P(Moments, StoryRewardStoreTest,
+                         ::testing::Values(StoreCase{"CloseDuringTheSlideIn", 0.35f, 0.1f},
+                                           StoreCase{"CloseAfterTheCountUp", 1.3f, 0.1f},
+                                           StoreCase{"LeaveAfterTheCountUp", -1.f, 1.3f}),
+                         [](const auto& row) { return std::string(row.param.name); });
+
 struct OfferCase {
     const char* name;
     float playTime;
@@ -741,7 +599,7 @@ TEST_P(StoryVideoOfferTest, VideoIsOfferedAfterThreeMinutesOfPlay) {
 INSTANTIATE_TEST_SUITE_P(PlayTimes, StoryVideoOfferTest,
                          ::testing::Values(OfferCase{"JustShort", 179.9f, false, 179.9f},
                                            OfferCase{"ThreeMinutes", 180.f, true, 0.f}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& row) { return std::string(row.param.name); });
 
 TEST_F(StoryResultTest, VideoOfflineShowsTheMessageAndTakesTheOfferAway) {
     decide(false, 0, 200.f);
@@ -831,133 +689,5 @@ TEST_F(StoryResultTest, ClosedChanceGameGivesTheMenuAndInputBack) {
     EXPECT_TRUE(layer->getInputLayer()->isTouchEnabled());
     EXPECT_EQ(shown(), "0");
 }
-
-// --- values a merge of the rally must keep ---------------------------------------------------
-
-struct LineCase {
-    const char* name;
-    float aboveLine;  // where the ball's top edge sits, from the miss line
-    bool missed;
-};
-void PrintTo(const LineCase& c, std::ostream* os) { *os << c.name; }
-
-class StoryMissLineTest : public StoryLayerTest, public ::testing::WithParamInterface<LineCase> {};
-
-// The miss line lies 0.147 of the table's height above the table's foot.
-TEST_P(StoryMissLineTest, BallPastTheLineIsMissed) {
-    host();
-    startRally();
-    BallSprite* b = ball(0);
-    b->stopAllActions();
-    const eng::Rect table = box(GameLayer03::kTagTable);
-    const float line = table.getMinY() + 0.147f * table.size.height;
-    b->setPosition({10.f, line + GetParam().aboveLine - b->getBoundingBox().size.height / 2.f});
-    harness.step();
-    EXPECT_EQ(layer->getIsMissed(), GetParam().missed);
-}
-
-INSTANTIATE_TEST_SUITE_P(Line, StoryMissLineTest,
-                         ::testing::Values(LineCase{"JustAbove", 0.01f, false}, LineCase{"JustBelow", -0.01f, true}),
-                         [](const auto& info) { return std::string(info.param.name); });
-
-// After a stroke the opponent walks back to the centre at 200 points a second and stops on the
-// first step that passes it.
-TEST_F(StoryLayerTest, OpponentWalksBackAtTwoHundredPointsASecond) {
-    host();
-    startRally();
-    const float centre = VisibleRect::center().x;
-    opponent->setPositionX(centre - 12.f);
-    layer->enemyAfterHit();
-    for (int i = 0; i < 60 && !layer->getIsEnemyWalking(); ++i) harness.step();
-    ASSERT_TRUE(layer->getIsEnemyWalking());
-    EXPECT_FLOAT_EQ(layer->getWalkTarget().x, centre);
-    float x = opponent->getPositionX();
-    while (layer->getIsEnemyWalking()) {
-        ASSERT_LE(x, centre);
-        harness.step();
-        EXPECT_NEAR(opponent->getPositionX() - x, 200.f / 60.f, 1e-3f);
-        x = opponent->getPositionX();
-    }
-    EXPECT_GT(x, centre);
-    harness.step();
-    EXPECT_EQ(opponent->getPositionX(), x);
-}
-
-class StoryPanelPicturesTest : public StoryResultTest, public ::testing::WithParamInterface<bool> {};
-
-TEST_P(StoryPanelPicturesTest, NameTheOutcomeAndTheReward) {
-    const bool won = GetParam();
-    decide(won, 0);
-    std::vector<std::string> frames;
-    for (eng::Node* child : layer->getChildren()) {
-        auto* sprite = dynamic_cast<eng::Sprite*>(child);
-        if (child->getTag() == GameLayer03::kTagResult && sprite && sprite->getSpriteFrame())
-            frames.push_back(sprite->getSpriteFrame()->getName());
-    }
-    const std::vector<std::string> expected = {won ? "main_result_win.png" : "main_result_lose.png",
-                                               won ? "main_result_5get.png" : "main_result_1get.png",
-                                               "main_result_frame_diamond.png"};
-    EXPECT_EQ(frames, expected);
-}
-
-INSTANTIATE_TEST_SUITE_P(Outcomes, StoryPanelPicturesTest, ::testing::Bool(),
-                         [](const auto& info) { return std::string(info.param ? "Won" : "Lost"); });
-
-// --- which flight each shot starts -----------------------------------------------------------
-
-using Ctx = game_test::LaunchContext;
-
-struct ShotCase {
-    const char* name;
-    const char* move;
-    game_test::FlightCall call;
-    bool picksLanding;  // the landing index is cleared before the call
-};
-void PrintTo(const ShotCase& c, std::ostream* os) { *os << c.name; }
-
-const ShotCase kStoryShots[] = {
-    {"Plain", "FlyTypeNormal", [](BallSprite& b, const Ctx&) { b.fly(); }, true},
-    {"Unknown", "FlyTypeDemon", [](BallSprite& b, const Ctx&) { b.fly(); }, true},
-    {"Fast", "FlyTypeFast", [](BallSprite& b, const Ctx&) { b.flyFast(); }, true},
-    {"ZigZag", "FlyTypeZigZag", [](BallSprite& b, const Ctx&) { b.flyZigZag(); }, true},
-    {"Pause", "FlyTypePause", [](BallSprite& b, const Ctx& c) { b.flyPause(c.playerAt); }, true},
-    {"Number7", "FlyTypeNumber7", [](BallSprite& b, const Ctx& c) { b.flyNumber7(c.opponentAt); }, true},
-    {"Seperate", "FlyTypeSeperate", [](BallSprite& b, const Ctx& c) { b.flySeperate(*c.fakes, 3, c.start); }, true},
-    {"SeperateNormal", "FlyTypeSeperateNormal", [](BallSprite& b, const Ctx& c) { b.flySeperateNormal(*c.fakes, 3, c.start); }, true},
-    {"Curve", "FlyTypeCurve", [](BallSprite& b, const Ctx&) { b.flyCurve(); }, true},
-    {"Slider", "FlyTypeSlider", [](BallSprite& b, const Ctx&) { b.flySlider(); }, true},
-    {"Spin", "FlyTypeSpin", [](BallSprite& b, const Ctx&) { b.flySpin(); }, true},
-    {"N", "FlyTypeN", [](BallSprite& b, const Ctx& c) { b.flyN(c.opponentAt); }, true},
-    {"ZoomIn", "FlyTypeZoomIn", [](BallSprite& b, const Ctx&) { b.flyZoomIn(); }, false},
-    {"Spiral", "FlyTypeSpiral", [](BallSprite& b, const Ctx&) { b.flySpiral(); }, false},
-    {"PauseSeperate", "FlyTypePauseSeperate", [](BallSprite& b, const Ctx& c) { b.flyPauseSeperate(*c.fakes, 2); }, false},
-    {"BackSpin", "FlyTypeBackSpin", [](BallSprite& b, const Ctx&) { b.flyBackSpin(); }, false},
-    {"HalfSpiral", "FlyTypeHalfSpiral", [](BallSprite& b, const Ctx&) { b.flyHalfSpiral(); }, false},
-};
-
-class StoryShotTest : public StoryLayerTest, public ::testing::WithParamInterface<ShotCase> {};
-
-// The stage's one shot is launched on an idle ball whose landing index the opponent has preset.
-TEST_P(StoryShotTest, ShotStartsItsFlightFromItsLandingIndex) {
-    const ShotCase& c = GetParam();
-    game_test::playOneShot(harness, "maps/stage_1.plist", c.move, 1.5f);
-    host();
-    startRally();
-    ball(0)->reset();
-    player->setPositionX(-500.f);
-    game_test::scriptDraws(1);
-    opponent->setCurrentBallIndex(5);
-    opponent->setCurrentBallPosition(3);
-    layer->enemyAfterHit();
-    BallSprite* launched = ball(5);
-    ASSERT_TRUE(launched->isVisible());
-    game_test::TwinFlight twin(launched, layer);
-    twin.fly(launched, c.picksLanding ? -1 : 3, opponent->getPosition(), player->getPosition(), c.call);
-    EXPECT_EQ(opponent->getCurrentBallPosition(), twin.twin->getCurrentPositionIndex());
-    EXPECT_EQ(twin.firstParting(harness, launched, 120), -1);
-}
-
-INSTANTIATE_TEST_SUITE_P(Shots, StoryShotTest, ::testing::ValuesIn(kStoryShots),
-                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

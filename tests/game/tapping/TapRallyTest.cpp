@@ -1,7 +1,7 @@
 // The tap-timing rally through real touches and frames: the serve, the timing line over the
 // three zones, the one tap per flight, the automatic walk, the return, the final blow and the miss.
+// What it plays as the other story-ball layers do is in game/rally.
 #include "TapFixture.h"
-#include "harness/game/TwinFlight.h"
 
 #include <limits>
 
@@ -110,7 +110,7 @@ INSTANTIATE_TEST_SUITE_P(Lines, TapJudgementTest,
                                            TapCase{"Zone2Edge", Where::Zone2Edge, 2},
                                            TapCase{"Zone1Only", Where::Zone1Only, 1},
                                            TapCase{"Outside", Where::Outside, 0}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& row) { return std::string(row.param.name); });
 
 struct ZoneCase {
     const char* name;
@@ -146,7 +146,7 @@ INSTANTIATE_TEST_SUITE_P(Flights, ZoneFlightTest,
                                            ZoneCase{"PastTheListTakesTheFirst", 0, 9, 0, 0.8f, 0.f},
                                            ZoneCase{"ModeOneLowestJump", 1, 0, 0, 0.8f, 1.f},
                                            ZoneCase{"ModeOneHalfwayJump", 1, 3, 1L << 30, 0.75f, 38.f}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& row) { return std::string(row.param.name); });
 
 struct WalkCase {
     const char* name;
@@ -193,7 +193,7 @@ INSTANTIATE_TEST_SUITE_P(Landings, WalkTest,
                                            WalkCase{"InsideLeftOfCentre", -0.25f, 0.5f, true, 0.5f},
                                            WalkCase{"InsideRightOfCentre", 0.25f, 0.5f, true, -0.5f},
                                            WalkCase{"OnTheEdge", 0.5f, 0.f, true, -0.5f}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& row) { return std::string(row.param.name); });
 
 TEST_F(TapLayerFixture, AnArmedBallIsReturnedOnlyOnceItIsDownAtThePlayer) {
     host();
@@ -215,12 +215,7 @@ TEST_F(TapLayerFixture, AnArmedBallIsReturnedOnlyOnceItIsDownAtThePlayer) {
     EXPECT_TRUE(b->getIsHit());
     EXPECT_EQ(layer->getScore(), 1);
     EXPECT_TRUE(harness.logs().contains("Player hit ball"));
-    const eng::Rect tableBox = table->getBoundingBox();
-    const eng::Vec2 aim = layer->getOpponentWalkTarget();
-    EXPECT_TRUE(layer->getIsOpponentWalking());
-    EXPECT_FLOAT_EQ(aim.y, opponent->getBoundingBox().getMidY());
-    EXPECT_GE(aim.x, tableBox.getMidX() - 0.22f * tableBox.size.width);
-    EXPECT_LT(aim.x, tableBox.getMidX() + 0.22f * tableBox.size.width);
+    expectWalkToTheReturn();
 
     // The walk back home, 0.3 s later.
     harness.advance(0.35f);
@@ -270,7 +265,7 @@ TEST_P(MissTest, AnUnarmedBallPassesTheMissLineAndTheMatchEndsTwoSecondsLater) {
 
 INSTANTIATE_TEST_SUITE_P(Misses, MissTest,
                          ::testing::Values(MissCase{"NoTap", false}, MissCase{"TapOutsideTheZones", true}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& row) { return std::string(row.param.name); });
 
 TEST_F(TapLayerFixture, TheReturnAfterTheLastHitPointIsTheFinalBlow) {
     host();
@@ -339,7 +334,7 @@ INSTANTIATE_TEST_SUITE_P(Moves, MoveIndexTest,
                          ::testing::Values(MoveCase{"Fourth", 3, 3}, MoveCase{"Last", 5, 5},
                                            MoveCase{"OnePastTheEnd", 6, 0}, MoveCase{"FarPast", 40, 0},
                                            MoveCase{"Negative", -2, 0}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& row) { return std::string(row.param.name); });
 
 TEST_F(TapLayerFixture, FakeBallsBelowTheBannerLineAreResetEachFrame) {
     host();
@@ -353,115 +348,5 @@ TEST_F(TapLayerFixture, FakeBallsBelowTheBannerLineAreResetEachFrame) {
     EXPECT_FALSE(low->isVisible());
     EXPECT_TRUE(high->isVisible());
 }
-
-TEST_F(TapLayerFixture, OnceTheMatchIsOverTheOpponentLaunchesNothing) {
-    host();
-    layer->setIsGameOver(true);
-    layer->enemyAfterHit();
-    harness.advance(0.5f);
-    EXPECT_FALSE(harness.logs().contains("fly"));
-    EXPECT_FALSE(layer->getIsOpponentWalking());
-    EXPECT_FALSE(ball(0)->isVisible());
-}
-
-// --- values a merge of the rally must keep ---------------------------------------------------
-
-class TapMissLineTest : public TapLayerFixture, public ::testing::WithParamInterface<std::pair<float, bool>> {};
-
-// The miss line lies 0.1825 of the table's height above the table's foot.
-TEST_P(TapMissLineTest, BallPastTheLineIsMissed) {
-    host();
-    startRally();
-    BallSprite* b = ball(0);
-    b->stopAllActions();
-    const eng::Rect t = table->getBoundingBox();
-    const float missLine = t.getMinY() + 0.1825f * t.size.height;
-    b->setPosition({10.f, missLine + GetParam().first - b->getBoundingBox().size.height / 2.f});
-    harness.step();
-    EXPECT_EQ(layer->getIsMissed(), GetParam().second);
-}
-
-INSTANTIATE_TEST_SUITE_P(Line, TapMissLineTest, ::testing::Values(std::pair{0.01f, false}, std::pair{-0.01f, true}),
-                         [](const auto& info) { return std::string(info.param.second ? "JustBelow" : "JustAbove"); });
-
-// After a stroke the opponent walks back to the centre at 200 points a second and stops on the
-// first step that passes it.
-TEST_F(TapLayerFixture, OpponentWalksBackAtTwoHundredPointsASecond) {
-    host();
-    startRally();
-    const float centre = VisibleRect::center().x;
-    opponent->setPositionX(centre - 12.f);
-    layer->enemyAfterHit();
-    for (int i = 0; i < 60 && !layer->getIsOpponentWalking(); ++i) harness.step();
-    ASSERT_TRUE(layer->getIsOpponentWalking());
-    EXPECT_FLOAT_EQ(layer->getOpponentWalkTarget().x, centre);
-    float x = opponent->getPositionX();
-    while (layer->getIsOpponentWalking()) {
-        ASSERT_LE(x, centre);
-        harness.step();
-        EXPECT_NEAR(opponent->getPositionX() - x, 200.f / 60.f, 1e-3f);
-        x = opponent->getPositionX();
-    }
-    EXPECT_GT(x, centre);
-    harness.step();
-    EXPECT_EQ(opponent->getPositionX(), x);
-}
-
-// --- which flight each shot starts -----------------------------------------------------------
-
-using Ctx = game_test::LaunchContext;
-
-struct ShotCase {
-    const char* name;
-    const char* move;
-    game_test::FlightCall call;
-    bool picksLanding;  // the landing index is cleared before the call
-};
-void PrintTo(const ShotCase& c, std::ostream* os) { *os << c.name; }
-
-const ShotCase kTapShots[] = {
-    {"Plain", "FlyTypeNormal", [](BallSprite& b, const Ctx&) { b.fly(); }, true},
-    {"Unknown", "FlyTypeDemon", [](BallSprite& b, const Ctx&) { b.fly(); }, true},
-    {"Fast", "FlyTypeFast", [](BallSprite& b, const Ctx&) { b.flyFast(); }, true},
-    {"ZigZag", "FlyTypeZigZag", [](BallSprite& b, const Ctx&) { b.flyZigZag(); }, true},
-    {"Pause", "FlyTypePause", [](BallSprite& b, const Ctx& c) { b.flyPause(c.playerAt); }, true},
-    {"Number7", "FlyTypeNumber7", [](BallSprite& b, const Ctx& c) { b.flyNumber7(c.opponentAt); }, true},
-    {"Seperate", "FlyTypeSeperate", [](BallSprite& b, const Ctx& c) { b.flySeperate(*c.fakes, 3, c.start); }, true},
-    {"SeperateNormal", "FlyTypeSeperateNormal", [](BallSprite& b, const Ctx& c) { b.flySeperateNormal(*c.fakes, 3, c.start); }, true},
-    {"Curve", "FlyTypeCurve", [](BallSprite& b, const Ctx&) { b.flyCurve(); }, true},
-    {"Slider", "FlyTypeSlider", [](BallSprite& b, const Ctx&) { b.flySlider(); }, true},
-    {"Spin", "FlyTypeSpin", [](BallSprite& b, const Ctx&) { b.flySpin(); }, true},
-    {"N", "FlyTypeN", [](BallSprite& b, const Ctx& c) { b.flyN(c.opponentAt); }, true},
-    {"ZoomIn", "FlyTypeZoomIn", [](BallSprite& b, const Ctx&) { b.flyZoomIn(); }, false},
-    {"Spiral", "FlyTypeSpiral", [](BallSprite& b, const Ctx&) { b.flySpiral(); }, false},
-    {"PauseSeperate", "FlyTypePauseSeperate", [](BallSprite& b, const Ctx& c) { b.flyPauseSeperate(*c.fakes, 2); }, false},
-    {"BackSpin", "FlyTypeBackSpin", [](BallSprite& b, const Ctx&) { b.flyBackSpin(); }, false},
-    {"HalfSpiral", "FlyTypeHalfSpiral", [](BallSprite& b, const Ctx&) { b.flyHalfSpiral(); }, false},
-};
-
-class TapShotTest : public TapLayerFixture, public ::testing::WithParamInterface<ShotCase> {};
-
-// The stage's one shot is launched on an idle ball whose landing index the opponent has preset.
-TEST_P(TapShotTest, ShotStartsItsFlightFromItsLandingIndex) {
-    const ShotCase& c = GetParam();
-    game_test::playOneShot(harness, "data/stage_1.plist", c.move, 1.5f);
-    host();
-    startRally();
-    ball(0)->reset();
-    player->setPositionX(-500.f);
-    game_test::scriptDraws(1);
-    opponent->setCurrentBallIndex(5);
-    opponent->setCurrentBallPosition(3);
-    layer->enemyAfterHit();
-    BallSprite* launched = ball(5);
-    ASSERT_TRUE(launched->isVisible());
-    game_test::TwinFlight twin(launched, layer);
-    twin.fly(launched, c.picksLanding ? -1 : 3, opponent->getPosition(), player->getPosition(), c.call);
-    EXPECT_EQ(opponent->getCurrentBallPosition(), twin.twin->getCurrentPositionIndex());
-    EXPECT_EQ(twin.firstParting(harness, launched, 120), -1);
-}
-
-INSTANTIATE_TEST_SUITE_P(Shots, TapShotTest, ::testing::ValuesIn(kTapShots),
-                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -1,5 +1,6 @@
 // The tap-timing layer hosted in a match scene: what entering the stage builds from the stage
-// file, which stage it plays, and what its destruction unloads.
+// file, what a damaged stage file plays, and what its destruction unloads (the stage each mode
+// plays is in game/rally).
 #include "TapFixture.h"
 
 #include "engine/resources/FileUtils.h"
@@ -66,50 +67,6 @@ TEST_F(TapLayerFixture, EnteringTheStageBuildsTheTableZonesActorsAndBallPools) {
     }
     EXPECT_FALSE(updating());
 }
-
-TEST_F(TapLayerFixture, EnteringTheStageAgainBuildsNothingTwice) {
-    host();
-    const std::size_t children = layer->getChildrenCount();
-    layer->retain();
-    layer->removeFromParent();
-    scene->addChild(layer, 1, 1);
-    layer->release();
-    EXPECT_EQ(layer->getChildrenCount(), children);
-    EXPECT_EQ(layer->getRealBalls().size(), 15u);
-}
-
-struct StageCase {
-    const char* name;
-    int mode;
-    int storyStage;
-    int endlessStage;
-    int played;
-    int type;
-    int level;
-    int hp;
-};
-
-class StageChoiceTest : public TapLayerFixture, public ::testing::WithParamInterface<StageCase> {};
-
-TEST_P(StageChoiceTest, PlaysTheStageFileOfTheModesStage) {
-    const StageCase& c = GetParam();
-    host(c.storyStage, c.mode, c.endlessStage);
-    EXPECT_EQ(layer->getStageNumber(), c.played);
-    EXPECT_EQ(opponent->getType(), c.type);
-    EXPECT_EQ(opponent->getLevel(), c.level);
-    EXPECT_EQ(scene->getEnemyHp(), c.hp);
-    EXPECT_EQ(scene->getEnemyHpBase(), c.hp);
-    EXPECT_FALSE(harness.logs().contains("unusable"));
-}
-
-INSTANTIATE_TEST_SUITE_P(Stages, StageChoiceTest,
-                         ::testing::Values(StageCase{"FirstStage", 0, 1, 50, 1, 1, 1, 5},
-                                           StageCase{"BossOfGroupOne", 0, 5, 1, 5, 1, 5, 14},
-                                           StageCase{"FirstOfGroupTwo", 4, 6, 1, 6, 2, 1, 9},
-                                           StageCase{"AboveFortyFiveIsGroupTen", 0, 46, 1, 46, 10, 1, 33},
-                                           StageCase{"JumpingZonesModeIsStory", 1, 6, 50, 6, 2, 1, 9},
-                                           StageCase{"EndlessModePlaysTheEndlessStage", 5, 1, 50, 50, 10, 5, 58}),
-                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(TapLayerFixture, AStageFileWithEmptyListsStillPlaysThePlainFlight) {
     // A stage file of the same name under a resource root ahead of the shipped ones.

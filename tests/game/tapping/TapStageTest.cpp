@@ -15,15 +15,15 @@
 
 namespace {
 
-eng::Value numbers(std::vector<float> values) {
+eng::Value numbers(const std::vector<float>& values) {
     eng::ValueVector out;
     for (float v : values) out.emplace_back(v);
     return eng::Value(out);
 }
 
-eng::Value names(std::vector<std::string> values) {
+eng::Value names(const std::vector<std::string>& values) {
     eng::ValueVector out;
-    for (auto& v : values) out.emplace_back(v);
+    for (const auto& v : values) out.emplace_back(v);
     return eng::Value(out);
 }
 
@@ -86,7 +86,7 @@ INSTANTIATE_TEST_SUITE_P(
                   {1.f},
                   {1.f}},
         StageCase{"NoHitPoints", {{"enemy_hp", eng::Value(0)}}, 1.f, {"FlyTypeNormal"}, {1.f}, {1.f}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& row) { return std::string(row.param.name); });
 
 TEST(StageFileLog, AFaultyFileIsReportedOnceAWholeFileNever) {
     eng::LogCapture logs;
@@ -165,6 +165,6 @@ INSTANTIATE_TEST_SUITE_P(
                       TurnCase{"DownRight", {10.f, 0.f}, {0.f, 10.f}, 90.f + kF45 + 180.f},
                       TurnCase{"SameXKeepsItsTurn", {5.f, 0.f}, {5.f, 10.f}, 33.f},
                       TurnCase{"SameYKeepsItsTurn", {0.f, 5.f}, {10.f, 5.f}, 33.f}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& row) { return std::string(row.param.name); });
 
 }  // namespace

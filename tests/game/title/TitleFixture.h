@@ -126,8 +126,8 @@ private:
         const auto from = start + open.size();
         const auto end = close == "\"" ? line.find(close, from) : line.rfind(close);
         if (end == std::string::npos || end < from) return line.substr(from);
-        // The argument list keeps its closing bracket.
-        return close == "\"" ? line.substr(from, end - from) : line.substr(from, end - from);
+        // The argument list keeps its closing bracket: its close is the line's last brace.
+        return line.substr(from, end - from);
     }
 };
 

@@ -78,7 +78,7 @@ INSTANTIATE_TEST_SUITE_P(Frames, TitleLayoutTest,
                                            LayoutCase{"ExactlyTwoByThree", {640, 960}, 0.8f, 0.5f},
                                            // Its visible top is 427: the picture is raised.
                                            LayoutCase{"SquarerThreeByFour", {768, 1024}, 0.9f, 0.4f}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& row) { return std::string(row.param.name); });
 
 TEST_F(TitleTest, CreationLetsTheStageMapShowItsBanner) {
     PrivateUserDefault::setShowMapName(false);
@@ -171,7 +171,7 @@ TEST_P(TitleStartTest, StartButtonStoresTheModeReportsAndFadesToTheNextScreen) {
 
 INSTANTIATE_TEST_SUITE_P(Buttons, TitleStartTest,
                          ::testing::Values(StartCase{"Story", false, 4}, StartCase{"Endless", true, 5}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& row) { return std::string(row.param.name); });
 
 TEST_F(TitleHostTest, EnteringReportsTheTitleToTheHost) {
     ASSERT_NE(runTitle(), nullptr);
@@ -244,7 +244,7 @@ INSTANTIATE_TEST_SUITE_P(Answers, TitlePermissionTest,
                          ::testing::Values(PermissionCase{"Granted", true, false},
                                            PermissionCase{"GrantedCaptureFails", true, true},
                                            PermissionCase{"Refused", false, false}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& row) { return std::string(row.param.name); });
 
 TEST_F(TitleHostTest, PermissionEventWithoutAValueIsIgnored) {
     ASSERT_NE(runTitle(), nullptr);
@@ -310,7 +310,7 @@ INSTANTIATE_TEST_SUITE_P(Switches, TitleSoundTest,
                          ::testing::Values(SoundCase{"BothOn", true, true, 0}, SoundCase{"MusicOff", true, false, 1},
                                            SoundCase{"EffectsOff", false, true, 1},
                                            SoundCase{"BothOff", false, false, 1}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& row) { return std::string(row.param.name); });
 
 TEST_F(TitleHostTest, HelpViewerOpensOverTheTitleAndReportsTheTitleAgainWhenClosed) {
     auto* title = runTitle();

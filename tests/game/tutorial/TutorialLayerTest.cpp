@@ -249,7 +249,7 @@ INSTANTIATE_TEST_SUITE_P(Progress, TutorialResultTest,
                          ::testing::Values(ResultCase{"FirstMatch", 0, true, false, 2, true},
                                            ResultCase{"StartedBefore", 2, false, true, 2, true},
                                            ResultCase{"Finished", 3, false, true, 3, false}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& row) { return std::string(row.param.name); });
 
 TEST_F(TutorialTest, StepNineLeavesAChanceGameAlreadyUnderWayAlone) {
     host();
@@ -367,7 +367,7 @@ TEST_P(TutorialScreenTest, FingerAndResultCardsSitByTheScreenHeight) {
 INSTANTIATE_TEST_SUITE_P(Screens, TutorialScreenTest,
                          ::testing::Values(ScreenCase{"Tall", {640.f, 960.f}, 2.f, 0.65f, 0.75f},
                                            ScreenCase{"Short", {640.f, 854.f}, 1.f, 0.5f, 0.65f}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& row) { return std::string(row.param.name); });
 
 // The tutorial's gift is the layer's reward however it is reached, also through the story layer.
 TEST_F(TutorialTest, TheGiftAnswersTheStoryLayersRewardCall) {

@@ -112,7 +112,7 @@ INSTANTIATE_TEST_SUITE_P(Patterns, FramePatternTest,
                                            PatternCase{"LongField", "a_%ld.png", false},
                                            PatternCase{"TrailingPercent", "a_%d%", false},
                                            PatternCase{"Null", nullptr, false}),
-                         [](const ::testing::TestParamInfo<PatternCase>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<PatternCase>& row) { return std::string(row.param.name); });
 
 TEST_F(AnimateCreatorTest, BadPatternGivesAnEmptyAnimationThatPlaysSafely) {
     eng::LogCapture logs;

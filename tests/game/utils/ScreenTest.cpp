@@ -64,7 +64,7 @@ INSTANTIATE_TEST_SUITE_P(Frames, FrameShapeTest,
                                            FrameCase{"Tablet3by4", 768.f, 1024.f, true, false, true},
                                            FrameCase{"Short427", 640.f, 854.f, true, false, true},
                                            FrameCase{"Landscape", 960.f, 640.f, false, false, false}),
-                         [](const ::testing::TestParamInfo<FrameCase>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<FrameCase>& row) { return std::string(row.param.name); });
 
 TEST(GameViewHelperTest, BackgroundScaleKeepsItsFirstValue) {
     eng::test::EngineHarness harness({640.f, 1136.f});

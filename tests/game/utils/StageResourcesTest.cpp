@@ -47,7 +47,7 @@ INSTANTIATE_TEST_SUITE_P(
                 {"main_back_4", "main_back_4a", "enemy/enemy_40", "main_cut_in", "main_cut_in_2"}},
         RowCase{"Stage41FirstBack5", 41, {"main_back_5", "enemy/enemy_41"}},
         RowCase{"Stage50", 50, {"main_back_5", "enemy/enemy_50", "main_cut_in", "main_cut_in_2"}}),
-    [](const ::testing::TestParamInfo<RowCase>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<RowCase>& row) { return std::string(row.param.name); });
 
 TEST(StageResourcesTest, RowLengthsFollowTheStageRule) {
     for (int stage = 2; stage <= 50; ++stage) {

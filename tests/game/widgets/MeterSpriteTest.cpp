@@ -53,7 +53,7 @@ INSTANTIATE_TEST_SUITE_P(Values, MeterClampTest,
                                            ClampCase{"Inside", 37.5f, 37.5f}, ClampCase{"Hundred", 100.f, 100.f},
                                            ClampCase{"Above", 250.f, 100.f},
                                            ClampCase{"NotANumber", std::nanf(""), 0.f}),
-                         [](const ::testing::TestParamInfo<ClampCase>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<ClampCase>& row) { return std::string(row.param.name); });
 
 TEST_F(MeterSpriteTest, NamesThatCannotMakeAMeterGiveNull) {
     EXPECT_EQ(MeterSprite::create(nullptr, kBar), nullptr);
