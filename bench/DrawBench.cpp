@@ -97,7 +97,8 @@ void build(Stage& stage, Kind kind) {
     if (kind == kLabels) {
         for (int i = 0; i < 20; ++i) {
             auto* score = Label::createWithBMFont("main_font_score.fnt", std::to_string(1000 + i * 37));
-            score->setPosition(40.f + static_cast<float>(i % 4) * 70.f, 40.f + static_cast<float>(i / 4) * 40.f);
+            const int column = i % 4, row = i / 4;
+            score->setPosition(40.f + static_cast<float>(column) * 70.f, 40.f + static_cast<float>(row) * 40.f);
             stage.scene->addChild(score);
             auto* text = Label::createWithTTF("卓球ファイター " + std::to_string(i), "PixelMplus12.ttf", 12.f);
             text->setPosition(160.f, 250.f + static_cast<float>(i) * 11.f);
@@ -109,7 +110,8 @@ void build(Stage& stage, Kind kind) {
     for (int i = 0; i < 300; ++i) {
         const int sheet = kind == kOneSheet ? 0 : i % 4;
         auto* s = Sprite::createWithSpriteFrameName("sheet" + std::to_string(sheet) + "_" + std::to_string(i % 8) + ".png");
-        s->setPosition(static_cast<float>(i % 20) * 16.f + 8.f, static_cast<float>(i / 20) * 30.f + 15.f);
+        const int column = i % 20, row = i / 20;
+        s->setPosition(static_cast<float>(column) * 16.f + 8.f, static_cast<float>(row) * 30.f + 15.f);
         s->setRotation(static_cast<float>(i % 7) * 10.f);
         s->setOpacity(static_cast<std::uint8_t>(155 + i % 100));
         stage.scene->addChild(s);

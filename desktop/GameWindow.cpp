@@ -172,26 +172,28 @@ void GameWindow::handle(const SDL_Event& event, const Handlers& handlers) {
     // Window coordinates to frame pixels: the window may be a scaled-down frame.
     const float toFrameX = static_cast<float>(_frameWidth) / static_cast<float>(std::max(1, windowWidth()));
     const float toFrameY = static_cast<float>(_frameHeight) / static_cast<float>(std::max(1, windowHeight()));
+    const auto frameX = [toFrameX](Sint32 x) { return static_cast<float>(x) * toFrameX; };
+    const auto frameY = [toFrameY](Sint32 y) { return static_cast<float>(y) * toFrameY; };
     switch (event.type) {
         case SDL_MOUSEBUTTONDOWN:
             if (event.button.button != SDL_BUTTON_LEFT || event.button.which == SDL_TOUCH_MOUSEID || _mouseDown)
                 break;
             _mouseDown = true;
-            _mouseAt[0] = event.button.x * toFrameX;
-            _mouseAt[1] = event.button.y * toFrameY;
+            _mouseAt[0] = frameX(event.button.x);
+            _mouseAt[1] = frameY(event.button.y);
             touch(Began, 0, _mouseAt[0], _mouseAt[1]);
             break;
         case SDL_MOUSEMOTION:
             if (!_mouseDown || event.motion.which == SDL_TOUCH_MOUSEID) break;
-            _mouseAt[0] = event.motion.x * toFrameX;
-            _mouseAt[1] = event.motion.y * toFrameY;
+            _mouseAt[0] = frameX(event.motion.x);
+            _mouseAt[1] = frameY(event.motion.y);
             touch(Moved, 0, _mouseAt[0], _mouseAt[1]);
             break;
         case SDL_MOUSEBUTTONUP:
             if (event.button.button != SDL_BUTTON_LEFT || event.button.which == SDL_TOUCH_MOUSEID || !_mouseDown)
                 break;
             _mouseDown = false;
-            touch(Ended, 0, event.button.x * toFrameX, event.button.y * toFrameY);
+            touch(Ended, 0, frameX(event.button.x), frameY(event.button.y));
             break;
         case SDL_FINGERDOWN:
         case SDL_FINGERMOTION:
@@ -200,8 +202,7 @@ void GameWindow::handle(const SDL_Event& event, const Handlers& handlers) {
             if (slot < 0) break;
             const float x = event.tfinger.x * static_cast<float>(_frameWidth);
             const float y = event.tfinger.y * static_cast<float>(_frameHeight);
-            _fingerAt[slot * 2] = x;
-            _fingerAt[slot * 2 + 1] = y;
+            _fingerAt[slot] = {x, y};
             if (event.type == SDL_FINGERDOWN) {
                 _fingerDown[slot] = true;
                 touch(Began, slot + 1, x, y);
@@ -258,7 +259,7 @@ void GameWindow::cancelTouches() {
     for (int slot = 0; slot < kFingers; ++slot) {
         if (!_fingerDown[slot]) continue;
         _fingerDown[slot] = false;
-        touch(Cancelled, slot + 1, _fingerAt[slot * 2], _fingerAt[slot * 2 + 1]);
+        touch(Cancelled, slot + 1, _fingerAt[slot][0], _fingerAt[slot][1]);
     }
 }
 

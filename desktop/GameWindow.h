@@ -73,7 +73,7 @@ private:
     static constexpr int kFingers = 10;
     std::array<std::int64_t, kFingers> _fingers{};
     std::array<bool, kFingers> _fingerDown{};
-    std::array<float, kFingers * 2> _fingerAt{};  // the last frame position of each finger
+    std::array<std::array<float, 2>, kFingers> _fingerAt{};  // the last frame position of each finger
     float _mouseAt[2] = {0.f, 0.f};
     std::chrono::steady_clock::time_point _deadline{};
 };

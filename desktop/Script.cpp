@@ -98,6 +98,7 @@ bool parseScript(std::istream& in, const std::string& name, Script& script, std:
         ScriptEvent event;
         event.line = number;
         if (std::string problem = parseLine(t, event); !problem.empty()) {
+            // NOLINTNEXTLINE(performance-inefficient-string-concatenation): once, on the way out
             error = name + ":" + std::to_string(number) + ": " + problem;
             script = Script{};
             return false;

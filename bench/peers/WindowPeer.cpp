@@ -18,6 +18,7 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <exception>
 #include <fstream>
 #include <map>
 #include <regex>
@@ -93,6 +94,11 @@ GLuint buildProgram() {
     return program;
 }
 
+// GL takes an offset into the bound vertex or index buffer in a pointer parameter.
+const void* bufferOffset(std::size_t bytes) {
+    return reinterpret_cast<const void*>(bytes);  // NOLINT(performance-no-int-to-ptr): GL's form of an offset
+}
+
 void printSpread(const char* name, std::vector<double> values) {
     if (values.empty()) return;
     std::sort(values.begin(), values.end());
@@ -101,9 +107,7 @@ void printSpread(const char* name, std::vector<double> values) {
     std::printf("%-20s %8.3f %8.3f %8.3f\n", name, median * 1e3, p99 * 1e3, values.back() * 1e3);
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int run(int argc, char** argv) {
     long frames = 600;
     bool paced = true;
     std::string screenshot;
@@ -119,6 +123,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     const int width = 640, height = 960;
+    const float frameW = width, frameH = height;
     SDL_SetHint(SDL_HINT_VIDEO_X11_FORCE_EGL, "1");
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
         std::fprintf(stderr, "peer_window: %s\n", SDL_GetError());
@@ -160,11 +165,12 @@ int main(int argc, char** argv) {
         }
         const FrameRect& r = it->second;
         const Sheet& s = sheets[static_cast<std::size_t>(r.sheet)];
-        const float hw = r.w / 4.f, hh = r.h / 4.f;  // half the size in points
-        const float x0 = (cx - hw) * 2.f / width * 2.f - 1.f, x1 = (cx + hw) * 2.f / width * 2.f - 1.f;
-        const float y0 = (cy - hh) * 2.f / height * 2.f - 1.f, y1 = (cy + hh) * 2.f / height * 2.f - 1.f;
-        const float u0 = static_cast<float>(r.x) / s.width, u1 = static_cast<float>(r.x + r.w) / s.width;
-        const float v0 = static_cast<float>(r.y + r.h) / s.height, v1 = static_cast<float>(r.y) / s.height;
+        const float hw = static_cast<float>(r.w) / 4.f, hh = static_cast<float>(r.h) / 4.f;  // half the size in points
+        const float x0 = (cx - hw) * 2.f / frameW * 2.f - 1.f, x1 = (cx + hw) * 2.f / frameW * 2.f - 1.f;
+        const float y0 = (cy - hh) * 2.f / frameH * 2.f - 1.f, y1 = (cy + hh) * 2.f / frameH * 2.f - 1.f;
+        const float sheetW = static_cast<float>(s.width), sheetH = static_cast<float>(s.height);
+        const float u0 = static_cast<float>(r.x) / sheetW, u1 = static_cast<float>(r.x + r.w) / sheetW;
+        const float v0 = static_cast<float>(r.y + r.h) / sheetH, v1 = static_cast<float>(r.y) / sheetH;
         scene.push_back({r.sheet, {x0, y0, u0, v0, x1, y0, u1, v0, x0, y1, u0, v1, x1, y1, u1, v1}});
     }
 
@@ -210,15 +216,14 @@ int main(int argc, char** argv) {
         glEnableVertexAttribArray(0);
         glEnableVertexAttribArray(1);
         glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 4 * sizeof(GLfloat), nullptr);
-        glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, 4 * sizeof(GLfloat),
-                              reinterpret_cast<const void*>(2 * sizeof(GLfloat)));
+        glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, 4 * sizeof(GLfloat), bufferOffset(2 * sizeof(GLfloat)));
         std::size_t first = 0;
         while (first < scene.size()) {
             std::size_t end = first;
             while (end < scene.size() && scene[end].sheet == scene[first].sheet) ++end;
             glBindTexture(GL_TEXTURE_2D, sheets[static_cast<std::size_t>(scene[first].sheet)].texture);
             glDrawElements(GL_TRIANGLES, static_cast<GLsizei>((end - first) * 6), GL_UNSIGNED_SHORT,
-                           reinterpret_cast<const void*>(first * 6 * sizeof(GLushort)));
+                           bufferOffset(first * 6 * sizeof(GLushort)));
             first = end;
         }
         if (!screenshot.empty() && f == frames - 1) {
@@ -257,4 +262,16 @@ int main(int argc, char** argv) {
     SDL_DestroyWindow(window);
     SDL_Quit();
     return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    // An unreadable number in a frame list ends the run with its message rather than an abort.
+    try {
+        return run(argc, argv);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "peer_window: %s\n", e.what());
+        return 1;
+    }
 }

@@ -54,7 +54,7 @@ void complete(const std::shared_ptr<Request>& request) {
 
 // First hop: the start of the next frame, which then renders; second hop: the start of the frame
 // after it, once that render has happened.
-void enqueue(std::shared_ptr<Request> request) {
+void enqueue(const std::shared_ptr<Request>& request) {
     Scheduler* scheduler = Director::getInstance()->getScheduler();
     if (!scheduler) {
         log("captureScreen: no scheduler; capture into '%s' completes at once", request->path.c_str());
@@ -102,7 +102,7 @@ void captureScreen(CaptureCallback afterCaptured, const std::string& filename) {
     const Size pixels = view ? view->getFrameSize() : Size::ZERO;
     auto request = makeRequest(pixelCount(pixels.width), pixelCount(pixels.height), std::move(afterCaptured), filename);
     request->fromScreen = true;
-    enqueue(std::move(request));
+    enqueue(request);
 }
 
 void captureNode(Node* node, CaptureCallback afterCaptured, const std::string& filename) {
@@ -124,7 +124,7 @@ void captureNode(Node* node, CaptureCallback afterCaptured, const std::string& f
             renderer->readTarget(*target, request->pixels);
         }
     }
-    enqueue(std::move(request));
+    enqueue(request);
 }
 
 void setCaptureFailureForTests(bool fail) { g_failCaptures.store(fail); }

@@ -44,14 +44,15 @@ bool encode(FILE* file, int width, int height, const Color4B& color, const std::
         state.error = "out of memory";
         return false;
     }
-    const int channels = withAlpha ? 4 : 3;
-    png_bytep row = static_cast<png_bytep>(std::malloc(static_cast<std::size_t>(width) * channels));
+    const std::size_t columns = static_cast<std::size_t>(width);
+    const std::size_t channels = withAlpha ? 4 : 3;
+    png_bytep row = static_cast<png_bytep>(std::malloc(columns * channels));
     if (!row) {
         png_destroy_write_struct(&png, &info);
         state.error = "out of memory";
         return false;
     }
-    for (int x = 0; x < width; ++x) {
+    for (std::size_t x = 0; x < columns; ++x) {
         png_bytep px = row + x * channels;
         px[0] = color.r;
         px[1] = color.g;
@@ -70,8 +71,8 @@ bool encode(FILE* file, int width, int height, const Color4B& color, const std::
     png_write_info(png, info);
     for (int y = 0; y < height; ++y) {
         if (pixels) {
-            const std::uint8_t* src = pixels + static_cast<std::size_t>(y) * width * 4;
-            for (int x = 0; x < width; ++x) {
+            const std::uint8_t* src = pixels + static_cast<std::size_t>(y) * columns * 4;
+            for (std::size_t x = 0; x < columns; ++x) {
                 png_bytep px = row + x * channels;
                 px[0] = src[x * 4];
                 px[1] = src[x * 4 + 1];

@@ -91,16 +91,21 @@ GLuint buildBlitProgram(std::string& error) {
     return program;
 }
 
+// GL takes an offset into the bound vertex or index buffer in a pointer parameter.
+const void* bufferOffset(std::size_t bytes) {
+    return reinterpret_cast<const void*>(bytes);  // NOLINT(performance-no-int-to-ptr): GL's form of an offset
+}
+
 void setVertexAttributes() {
     glEnableVertexAttribArray(GLProgram::VERTEX_ATTRIB_POSITION);
     glEnableVertexAttribArray(GLProgram::VERTEX_ATTRIB_COLOR);
     glEnableVertexAttribArray(GLProgram::VERTEX_ATTRIB_TEX_COORD);
     glVertexAttribPointer(GLProgram::VERTEX_ATTRIB_POSITION, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex),
-                          reinterpret_cast<const void*>(offsetof(Vertex, x)));
+                          bufferOffset(offsetof(Vertex, x)));
     glVertexAttribPointer(GLProgram::VERTEX_ATTRIB_COLOR, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(Vertex),
-                          reinterpret_cast<const void*>(offsetof(Vertex, r)));
+                          bufferOffset(offsetof(Vertex, r)));
     glVertexAttribPointer(GLProgram::VERTEX_ATTRIB_TEX_COORD, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex),
-                          reinterpret_cast<const void*>(offsetof(Vertex, u)));
+                          bufferOffset(offsetof(Vertex, u)));
 }
 
 // Rows bottom first to top first, and premultiplied to straight alpha.
@@ -685,7 +690,7 @@ void Renderer::flush() {
             _boundBlend = b.blend;
         }
         glDrawElements(GL_TRIANGLES, b.indexCount, GL_UNSIGNED_SHORT,
-                       reinterpret_cast<const void*>(static_cast<std::uintptr_t>(b.firstIndex) * sizeof(std::uint16_t)));
+                       bufferOffset(static_cast<std::size_t>(b.firstIndex) * sizeof(std::uint16_t)));
         ++_stats.drawCalls;
     }
     _vertices.clear();

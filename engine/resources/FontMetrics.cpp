@@ -219,6 +219,7 @@ void loadPages(BitmapFont& font, const std::string& path) {
         Image image;
         std::string error;
         if (pagePath.empty() || !image.decodeFile(pagePath, Texture2D::getMaxTextureSide(), error, true)) {
+            // NOLINTNEXTLINE(performance-inefficient-string-concatenation): once per missing page
             logMessage("FontMetrics: page '" + file + "' of '" + path + "' " +
                        (pagePath.empty() ? std::string("not found") : error) + "; its glyphs draw nothing");
             font.pages[id] = RefPtr<Texture2D>();

@@ -244,7 +244,7 @@ bool decodeDirect(const Layout& layout, Alpha want, bool keepPixels, RowSink* si
         return true;
     }
     // Bands of about 256 KB of RGBA.
-    const std::size_t bandRows = sink ? std::max<std::size_t>(1, (256 * 1024) / (width * 4)) : 0;
+    const std::size_t bandRows = sink ? std::max<std::size_t>(1, std::size_t{256} * 1024 / (width * 4)) : 0;
     if (sink) {
         if (!sink->begin(static_cast<int>(width), static_cast<int>(height))) {
             scratch.pixels.clear();
@@ -258,10 +258,11 @@ bool decodeDirect(const Layout& layout, Alpha want, bool keepPixels, RowSink* si
     if (layout.colorType == 3) {
         for (int i = 0; i < 256; ++i) {
             const bool set = i < layout.paletteSize;
-            table[i * 4] = set ? layout.palette[i * 3] : 0;
-            table[i * 4 + 1] = set ? layout.palette[i * 3 + 1] : 0;
-            table[i * 4 + 2] = set ? layout.palette[i * 3 + 2] : 0;
-            table[i * 4 + 3] = i < layout.alphaSize ? layout.alpha[i] : 255;
+            const auto at = static_cast<std::size_t>(i);
+            table[at * 4] = set ? layout.palette[at * 3] : 0;
+            table[at * 4 + 1] = set ? layout.palette[at * 3 + 1] : 0;
+            table[at * 4 + 2] = set ? layout.palette[at * 3 + 2] : 0;
+            table[at * 4 + 3] = i < layout.alphaSize ? layout.alpha[at] : 255;
         }
         convertAlpha(table, 256, layout.premultiplied, want);
     }
@@ -286,13 +287,13 @@ bool decodeDirect(const Layout& layout, Alpha want, bool keepPixels, RowSink* si
                 dst[x * 4 + 3] = 255;
             }
         } else if (layout.depth == 8) {
-            for (std::size_t x = 0; x < width; ++x) std::memcpy(dst + x * 4, table + row[x] * 4u, 4);
+            for (std::size_t x = 0; x < width; ++x) std::memcpy(dst + x * 4, table + std::size_t{row[x]} * 4, 4);
         } else {
             const int depth = layout.depth, perByte = 8 / depth, mask = (1 << depth) - 1;
             for (std::size_t x = 0; x < width; ++x) {
                 const int shift = 8 - depth * (1 + static_cast<int>(x % perByte));
                 const int index = (row[x / perByte] >> shift) & mask;
-                std::memcpy(dst + x * 4, table + index * 4, 4);
+                std::memcpy(dst + x * 4, table + static_cast<std::size_t>(index) * 4, 4);
             }
         }
         std::swap(row, previous);

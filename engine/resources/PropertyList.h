@@ -13,7 +13,7 @@
 namespace eng {
 
 // Far above any real stage file, frame list or particle file (the largest shipped is 41 KB, 4 deep).
-inline constexpr std::size_t kMaxPropertyListBytes = 512 * 1024;
+inline constexpr std::size_t kMaxPropertyListBytes = std::size_t{512} * 1024;
 inline constexpr int kMaxPropertyListDepth = 256;
 // Elements and string bytes once shared binary objects are expanded.
 inline constexpr std::size_t kMaxPropertyListNodes = 1 << 18;

@@ -144,8 +144,7 @@ void SpriteFrameCache::addSpriteFramesWithFile(const std::string& plist, const s
 
     // Beside the frame list first, then through the search paths.
     std::string imagePath;
-    if (FileUtils::isAbsolutePath(imageName)) imagePath = files->fullPathIfExists(imageName);
-    else if (std::error_code ec; fs::is_regular_file(folder / imageName, ec))
+    if (std::error_code ec; !FileUtils::isAbsolutePath(imageName) && fs::is_regular_file(folder / imageName, ec))
         imagePath = (folder / imageName).lexically_normal().string();
     else imagePath = files->fullPathIfExists(imageName);
 

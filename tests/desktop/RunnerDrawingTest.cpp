@@ -42,11 +42,13 @@ protected:
         // The headless runner's drawing, whatever display the machine has.
         args.insert(args.end(), {"--no-jvm", "--seed", "3", "--data-dir", (dir / "data").string(), "--headless"});
         std::vector<char*> argv;
+        argv.reserve(args.size() + 1);
         for (auto& a : args) argv.push_back(a.data());
         argv.push_back(nullptr);
         std::vector<std::string> env(extraEnv);
         for (char** e = environ; *e; ++e) env.emplace_back(*e);
         std::vector<char*> envp;
+        envp.reserve(env.size() + 1);
         for (auto& e : env) envp.push_back(e.data());
         envp.push_back(nullptr);
         const std::string outPath = (dir / "stdout.txt").string(), errPath = (dir / "stderr.txt").string();

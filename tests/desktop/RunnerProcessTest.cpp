@@ -71,6 +71,7 @@ protected:
             args.insert(args.end(), {"--data-dir", (dir / "data").string()});
         args.emplace_back("--headless");
         std::vector<char*> argv;
+        argv.reserve(args.size() + 1);
         for (auto& a : args) argv.push_back(a.data());
         argv.push_back(nullptr);
         pid_t pid = 0;
@@ -523,6 +524,7 @@ TEST_F(RunnerProcess, AudioLogFollowsTheGameFromTheTitleIntoAMatch) {
     };
     auto files = [](const std::vector<json>& found) {
         std::vector<std::string> names;
+        names.reserve(found.size());
         for (const auto& l : found) names.push_back(l["file"].is_null() ? "" : l["file"].get<std::string>());
         return names;
     };

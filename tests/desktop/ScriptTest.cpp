@@ -127,7 +127,7 @@ TEST(Script, ShippedSampleScriptsParse) {
 TEST(Script, AFolderOrAnOversizedFileIsAnError) {
     eng::test::TempDir temp("bm_script");
     ASSERT_TRUE(temp.ok());
-    const std::filesystem::path dir = temp.path();
+    const std::filesystem::path& dir = temp.path();
     const auto big = dir / "big.txt";
     { std::ofstream(big) << "0 quit\n"; }
     std::filesystem::resize_file(big, 5u << 20);

@@ -26,6 +26,7 @@ extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*mallocHook)(cons
 extern "C" void __sanitizer_print_stack_trace();
 #else
 // The C library's own allocator, under the names it exports for allocators that wrap it.
+// NOLINTBEGIN(bugprone-reserved-identifier): the C library's names, declared as it exports them
 extern "C" {
 void* __libc_malloc(std::size_t size);
 void* __libc_calloc(std::size_t count, std::size_t size);
@@ -33,6 +34,7 @@ void* __libc_realloc(void* ptr, std::size_t size);
 void* __libc_memalign(std::size_t alignment, std::size_t size);
 void __libc_free(void* ptr);
 }
+// NOLINTEND(bugprone-reserved-identifier)
 #endif
 
 namespace {

@@ -89,7 +89,7 @@ void WindowFixture::skipTutorials(int currentStage) {
 }
 
 fs::path WindowFixture::script(const std::string& text) {
-    const fs::path path = dir / "script.txt";
+    fs::path path = dir / "script.txt";
     std::ofstream(path) << text;
     return path;
 }

@@ -29,7 +29,7 @@ eng::Color4B atDesign(const Picture& p, float x, float y) {
 // Distinct colours, counted up to a small number: a blank or nearly blank picture has few.
 std::size_t colours(const Picture& p, std::size_t enough = 16) {
     std::vector<std::uint32_t> seen;
-    for (std::size_t i = 0; i + 3 < p.rgba.size() && seen.size() < enough; i += 4 * 97) {
+    for (std::size_t i = 0; i + 3 < p.rgba.size() && seen.size() < enough; i += std::size_t{4} * 97) {
         const std::uint32_t c = p.rgba[i] | p.rgba[i + 1] << 8 | p.rgba[i + 2] << 16;
         if (std::find(seen.begin(), seen.end(), c) == seen.end()) seen.push_back(c);
     }

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <fstream>
 #include <set>
+#include <string_view>
 #include <thread>
 
 #include "desktop/window/Subprocess.h"
@@ -63,7 +64,8 @@ protected:
 // The bounce's file is damaged: one line says so, that sound is silent, and the game plays on.
 TEST_F(WindowSound, AServeIsHeardAndADamagedSoundOnlySilencesItself) {
     sounds({"SE_Hit.mp3"});
-    std::ofstream(dir / "res" / "sounds" / "SE_Bound.mp3", std::ios::trunc) << "RIFF\x10\0\0\0WAVEjunk and no sound";
+    using namespace std::string_view_literals;  // the header's NULs are written too
+    std::ofstream(dir / "res" / "sounds" / "SE_Bound.mp3", std::ios::trunc) << "RIFF\x10\0\0\0WAVEjunk and no sound"sv;
     skipTutorials();
     startX();
     launchHeard({"--script", script(kIntoEndlessPlay).string()});

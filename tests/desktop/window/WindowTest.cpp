@@ -77,7 +77,7 @@ TEST_F(WindowRunner, AMouseDragMovesThePlayerAndHidingTheWindowPausesTheMatchUnd
     const auto [x0, y0] = toWindow(160.f, 80.f);
     drag.insert(drag.end(), {std::to_string(x0), std::to_string(y0), "mousedown", "1"});
     for (int step = 1; step <= 8; ++step) {
-        const auto [xs, ys] = toWindow(160.f + 10.f * step, 80.f);
+        const auto [xs, ys] = toWindow(160.f + 10.f * static_cast<float>(step), 80.f);
         drag.insert(drag.end(), {"sleep", "0.03", "mousemove", "--window", windowId, std::to_string(xs),
                                  std::to_string(ys)});
     }

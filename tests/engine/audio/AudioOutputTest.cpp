@@ -41,6 +41,7 @@ struct FakeBackend final : AudioBackend {
         loads.emplace_back(path);
         for (const auto& u : unreadable)
             if (u == path) return nullptr;
+        // NOLINTNEXTLINE(performance-no-int-to-ptr): a distinct handle the fake never dereferences
         return reinterpret_cast<AudioClip*>(nextClip++);
     }
     AudioClip* loadEffect(const char* path) override { return load(effectLoads, path); }
@@ -112,6 +113,7 @@ TEST_F(AudioOutputTest, AnEffectIsFoundAndDecodedOnceThenPlaysWithoutTheFiles) {
     fs::remove(at("sounds/SE_Hit.mp3"));
     engine.logs().clear();
     std::vector<unsigned> ids;
+    ids.reserve(3);
     for (int i = 0; i < 3; ++i) ids.push_back(audio().playEffect("SE_Hit.mp3"));
 
     ASSERT_EQ(backend->plays.size(), 3u);

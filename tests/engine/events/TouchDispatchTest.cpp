@@ -52,7 +52,7 @@ protected:
                                              std::function<bool(Touch*)> claims = nullptr) {
         auto* l = EventListenerTouchOneByOne::create();
         l->setSwallowTouches(swallow);
-        l->onTouchBegan = [this, name, claims](Touch* t, Event*) {
+        l->onTouchBegan = [this, name, claims = std::move(claims)](Touch* t, Event*) {
             calls.push_back(name + ":began");
             return claims ? claims(t) : true;
         };

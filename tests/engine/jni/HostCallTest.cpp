@@ -167,7 +167,7 @@ TEST_F(JvmTest, ExceptionLeftPendingIsClearedBeforeTheNextLookup) {
 }
 
 TEST_F(JvmTest, AnotherThreadIsAttachedForItsCallAndDetachedWhenItEnds) {
-    auto activeThreads = [this] {
+    auto activeThreads = [] {
         JniMethodInfo info;
         EXPECT_TRUE(getStaticMethodInfo(info, "java/lang/Thread", "activeCount", "()I"));
         const jint n = info.env->CallStaticIntMethod(info.classID, info.methodID);

@@ -158,7 +158,7 @@ TEST_F(Mixer, PlayingCentredEffectsAllocatesNothingOnTheCallingThread) {
 
 TEST_F(Mixer, UnreadableFilesAreOneLogLineEachAndNoClip) {
     std::ofstream(dir / "junk.mp3") << "this is no sound at all, just words in a file";
-    std::ofstream(dir / "empty.mp3");
+    std::ofstream(dir / "empty.mp3").close();
     for (const char* name : {"junk.mp3", "empty.mp3", "missing.mp3"}) {
         logs.clear();
         EXPECT_EQ(backend->loadEffect((dir / name).c_str()), nullptr) << name;

@@ -383,7 +383,7 @@ protected:
         // outside the page.
         Picture page;
         page.width = page.height = 64;
-        page.rgba.assign(64 * 64 * 4, 0);
+        page.rgba.assign(std::size_t{64} * 64 * 4, 0);
         auto fill = [&page](int x0, int y0, int x1, int y1) {
             for (int y = y0; y < y1; ++y)
                 for (int x = x0; x < x1; ++x)
@@ -595,7 +595,7 @@ TEST_F(Drawing, AnAdditiveParticleAddsItsColourOnceOverAPicture) {
     sprite("halves.png", {100.f, 100.f});
     Picture dot;
     dot.width = dot.height = 8;
-    dot.rgba.assign(8 * 8 * 4, 255);
+    dot.rgba.assign(std::size_t{8} * 8 * 4, 255);
     ASSERT_TRUE(writePicture(dir + "/dot.png", dot));
     ValueMap glow{{"maxParticles", Value(1)},          {"particleLifespan", Value(100.f)},
                   {"emissionRate", Value(1000.f)},     {"startParticleSize", Value(20.f)},

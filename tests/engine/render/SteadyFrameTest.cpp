@@ -36,7 +36,8 @@ TEST(SteadyFrame, DrawingASteadySceneAllocatesNothing) {
     scene->addChild(LayerColor::create(Color4B(20, 20, 60, 255)));
     for (int i = 0; i < 60; ++i) {
         auto* s = Sprite::createWithSpriteFrameName(i % 3 == 2 ? "c.png" : (i % 3 ? "b.png" : "a.png"));
-        s->setPosition(10.f + static_cast<float>(i % 10) * 30.f, 20.f + static_cast<float>(i / 10) * 30.f);
+        const int column = i % 10, row = i / 10;
+        s->setPosition(10.f + static_cast<float>(column) * 30.f, 20.f + static_cast<float>(row) * 30.f);
         s->setRotation(static_cast<float>(i));
         scene->addChild(s, i % 4);
     }

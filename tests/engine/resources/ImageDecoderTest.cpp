@@ -91,6 +91,7 @@ std::vector<unsigned char> encode(const Layout& layout, int width = 23, int heig
             if (entries && layout.depth == 8) row[i] = static_cast<png_byte>(row[i] % entries);
         }
     std::vector<png_bytep> pointers;
+    pointers.reserve(rows.size());
     for (auto& row : rows) pointers.push_back(row.data());
     png_write_image(png, pointers.data());
     png_write_end(png, nullptr);
@@ -291,7 +292,7 @@ TEST_F(CheckedImages, AnUnknownRowFilterIsRefusedWhenOnlyChecked) {
     std::size_t at = 8;
     while (std::memcmp(&file[at + 4], "IDAT", 4) != 0) at += 12 + (file[at] << 24 | file[at + 1] << 16 | file[at + 2] << 8 | file[at + 3]);
     const std::size_t length = file[at] << 24 | file[at + 1] << 16 | file[at + 2] << 8 | file[at + 3];
-    std::vector<unsigned char> raw(9 * 24);
+    std::vector<unsigned char> raw(std::size_t{9} * 24);
     uLongf rawLength = raw.size();
     ASSERT_EQ(uncompress(raw.data(), &rawLength, &file[at + 8], length), Z_OK);
     raw[24] = 5;

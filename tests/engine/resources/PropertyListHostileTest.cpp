@@ -27,7 +27,7 @@ std::string withNul(std::string s, const std::string& marker) {
 // Runs `f` on a thread with a small stack, where a reader that recursed once per level of a hostile
 // file would overflow it long before the main thread's would.
 void onSmallStack(const std::function<void()>& f) {
-    constexpr std::size_t kStackBytes = 256 * 1024;
+    constexpr std::size_t kStackBytes = std::size_t{256} * 1024;
     pthread_attr_t attributes;
     pthread_attr_init(&attributes);
     pthread_attr_setstacksize(&attributes, kStackBytes);

@@ -108,7 +108,7 @@ INSTANTIATE_TEST_SUITE_P(
     Files, PropertyListBadInput,
     ::testing::Values(BadInput{"Empty", ""},
                       BadInput{"TruncatedXml", "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>a</key>"},
-                      BadInput{"Garbage", std::string("\x00\xff\x13 not a list", 15)},
+                      BadInput{"Garbage", std::string("\x00\xff\x13 not a list", 14)},
                       BadInput{"BrokenBinary", "bplist00\x01\x02\x03 trailing junk without a trailer"}),
     [](const auto& row) { return std::string(row.param.name); });
 

@@ -320,7 +320,7 @@ TEST_F(Textures, LoadsStillQueuedWhenTheDirectorGoesAwayAreHarmless) {
 TEST(PngHeader, ReadsTheSizeOfRealImagesOnly) {
     const TempDir temp("bm_png");
     ASSERT_TRUE(temp.ok());
-    const fs::path dir = temp.path();
+    const fs::path& dir = temp.path();
     writePng(dir / "wide.png", 300, 7);
     std::string truncated("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR\0\0", 18);
     writeFile(dir / "short.png", truncated);

@@ -12,6 +12,7 @@ namespace {
 
 template <class T>
 bool sameBits(T a, T b) {
+    // NOLINTNEXTLINE(bugprone-suspicious-memory-comparison): the bits are what must round-trip (-0.0, not 0.0)
     return std::memcmp(&a, &b, sizeof(T)) == 0;
 }
 
