@@ -5,7 +5,8 @@ cd "$(dirname "$0")/.."
 preset="${1:-default}"
 cmake --preset "$preset"
 cmake --build --preset "$preset"
-ctest --preset "$preset"
+# As many tests at once as the machine has cores (8 where nproc is missing).
+ctest --preset "$preset" -j "$(nproc 2>/dev/null || echo 8)"
 
 # The plain build's benchmarks, each run briefly as a smoke run: no thresholds, but a crash or a
 # screen a benchmark cannot reach fails the run.
