@@ -191,6 +191,12 @@ def main():
     # Two whole sessions first: the first endless run with its tutorial, then one after it. Each
     # must store an endless best score, or the sessions no longer cover that write. The second
     # gives the time per frame, so that the kills fall across all of each session.
+    # A launch that ends at once: the start-up every session pays before its first frame, so that
+    # a session of more frames than the measured one gets a kill window of its own length.
+    start = time.monotonic()
+    subprocess.run([args.runner, "--headless", "--no-jvm", "--quiet", "--data-dir", os.path.join(work, "startup"),
+                    "--frames", "1", "--seed", "1"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=300)
+    startup = time.monotonic() - start
     committed = {}
     for name in ("tutorial", "endless"):
         frames = session_for(committed)
@@ -207,7 +213,7 @@ def main():
             print(f"killtest: FAILED\n  the uncut {name} session stored no endless best score "
                   f"(the session script no longer reaches a scored end)")
             return 1
-        per_frame = span / frames
+        per_frame = max(0.0, span - startup) / frames
         best = [committed[k][1] for k in ENDLESS_BEST if k in committed]
         print(f"killtest: a whole {name} session takes {span:.2f} s for {frames} frames; the store holds "
               f"{len(committed)} keys, endless best scores {best}")
@@ -216,9 +222,9 @@ def main():
     stores = blocked = 0
     kills = attempts = 0
     failures = []
-    while kills < args.kills and attempts < args.kills * 3:
+    while kills < args.kills and attempts < args.kills * 5:
         attempts += 1
-        delay = rng.uniform(0.0, per_frame * session_for(truth))
+        delay = rng.uniform(0.0, startup + per_frame * session_for(truth))
         proc = subprocess.Popen(base + ["--script", script, "--seed", str(attempts)], env=env,
                                 stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         time.sleep(delay)
