@@ -13,6 +13,8 @@
 #include <cstring>
 #include <vector>
 
+#include "PeerProgram.h"
+
 namespace {
 
 bool fail(const char* what) {
@@ -75,17 +77,7 @@ GLuint program() {
     const char* vs = "attribute vec2 p; varying vec2 t; void main() { t = p * 0.5 + 0.5; gl_Position = vec4(p, 0.0, 1.0); }";
     const char* fs = "precision mediump float; varying vec2 t; uniform sampler2D s;"
                      "void main() { gl_FragColor = texture2D(s, t); }";
-    GLuint shaders[2] = {glCreateShader(GL_VERTEX_SHADER), glCreateShader(GL_FRAGMENT_SHADER)};
-    glShaderSource(shaders[0], 1, &vs, nullptr);
-    glShaderSource(shaders[1], 1, &fs, nullptr);
-    GLuint p = glCreateProgram();
-    for (GLuint s : shaders) {
-        glCompileShader(s);
-        glAttachShader(p, s);
-    }
-    glBindAttribLocation(p, 0, "p");
-    glLinkProgram(p);
-    return p;
+    return linkPeerProgram(vs, fs, {"p"});
 }
 
 }  // namespace

@@ -26,6 +26,8 @@
 #include <string>
 #include <vector>
 
+#include "PeerProgram.h"
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -80,18 +82,7 @@ GLuint buildProgram() {
                      "void main() { v_texCoord = a_texCoord; gl_Position = vec4(a_position, 0.0, 1.0); }";
     const char* fs = "precision mediump float; varying vec2 v_texCoord; uniform sampler2D u_texture;"
                      "void main() { gl_FragColor = texture2D(u_texture, v_texCoord); }";
-    GLuint shaders[2] = {glCreateShader(GL_VERTEX_SHADER), glCreateShader(GL_FRAGMENT_SHADER)};
-    glShaderSource(shaders[0], 1, &vs, nullptr);
-    glShaderSource(shaders[1], 1, &fs, nullptr);
-    GLuint program = glCreateProgram();
-    for (GLuint s : shaders) {
-        glCompileShader(s);
-        glAttachShader(program, s);
-    }
-    glBindAttribLocation(program, 0, "a_position");
-    glBindAttribLocation(program, 1, "a_texCoord");
-    glLinkProgram(program);
-    return program;
+    return linkPeerProgram(vs, fs, {"a_position", "a_texCoord"});
 }
 
 // GL takes an offset into the bound vertex or index buffer in a pointer parameter.
